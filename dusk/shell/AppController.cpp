@@ -25,6 +25,7 @@
 #include "engine/Engine.h"
 #include "online/OnlineConfiguration.h"
 #include "script/LuaEngine.h"
+#include "io/StorageManager.h"
 #include "system/System.h"
 
 #include "noon/style/NoonStyle.h"
@@ -38,7 +39,9 @@
 #include <QLoggingCategory>
 #include <QMessageBox>
 #include <QPointer>
+#include <QStringList>
 #include <QThread>
+#include <QTextDocument>
 #include <QTimer>
 
 #include <exception>
@@ -69,6 +72,50 @@ vintra::QtUpdater::SettingsParameters updaterSettings() {
     parameters.application = QGuiApplication::applicationDisplayName();
     return parameters;
 }
+
+// A text a message box can show whole: a run of characters without a space longer than a box is
+// wide (a deep path) is shortened in its middle, where a path's folders are, so that its start and
+// its end (the file's name, a cause after it) stay; and so is a line that would wrap into more
+// lines than a box should have. Rich text is left as it is.
+QString fittingText(const QString& text) {
+    constexpr int longestRun = 100;
+    constexpr int longestLine = 400;
+    if (Qt::mightBeRichText(text)) {
+        return text;
+    }
+    const auto shortened = [](const QString& part, int limit) {
+        return part.size() <= limit ? part : part.left(limit / 2 - 1) + QChar(0x2026) + part.right(limit / 2);
+    };
+    QStringList lines = text.split(QLatin1Char('\n'));
+    for (QString& line : lines) {
+        QStringList runs = line.split(QLatin1Char(' '));
+        for (QString& run : runs) {
+            run = shortened(run, longestRun);
+        }
+        line = shortened(runs.join(QLatin1Char(' ')), longestLine);
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+// Keeps every message box of the program within the screen, whatever its texts name: each is
+// made to fit as the box is polished, before it takes its size.
+class MessageBoxesFitTheScreen final : public QObject {
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::Polish) {
+            return false;
+        }
+        if (auto* box = qobject_cast<QMessageBox*>(watched)) {
+            if (const QString text = fittingText(box->text()); text != box->text()) {
+                box->setText(text);
+            }
+            if (const QString details = fittingText(box->informativeText()); details != box->informativeText()) {
+                box->setInformativeText(details);
+            }
+        }
+        return false;
+    }
+};
 
 } // namespace
 
@@ -130,6 +177,7 @@ struct AppController::Impl {
     AssetManagerModel assetManagerModel;
     // A slider held anywhere in the program is one step of the document's history.
     SliderGestures sliderGestures{systemController.document().commandStack()};
+    MessageBoxesFitTheScreen messageBoxes;
     std::unique_ptr<MenuBarManager> menuBarManager;
     // Keeps the program answering while a script of the user's runs; it needs the Quit command.
     std::unique_ptr<ScriptRunWatch> scriptRunWatch;
@@ -153,6 +201,7 @@ AppController::AppController(BaseApplication* application, const QStringList& ar
     m_impl->ciLaunch = options.ciLaunch;
     if (qApp != nullptr) {
         qApp->installEventFilter(&m_impl->sliderGestures);
+        qApp->installEventFilter(&m_impl->messageBoxes);
     }
     m_impl->setupThemes();
     m_impl->setupTranslations();
@@ -275,10 +324,16 @@ void AppController::Impl::openPendingFile(const std::optional<QString>& file) {
     connect(&general, &GeneralSettings::autoSaveEveryChanged, &controller,
             [this](int minutes) { systemController.document().setAutoSaveInterval(minutes); });
 
-    if (document.hasBackup() && askToLoadBackup()) {
-        showWindow(Window::Main);
-        document.loadBackup();
-        return;
+    // Every backup left by an instance that ended without closing is offered, one question each,
+    // until one is loaded. A declined one is removed; those not asked about stay for a later start.
+    dawn::StorageManager& storage = systemController.system().storageManager();
+    while (document.isAutoSaveEnabled() && storage.takeLeftoverWorkingCopy() && document.hasBackup()) {
+        if (askToLoadBackup()) {
+            showWindow(Window::Main);
+            document.loadBackup();
+            return;
+        }
+        document.newProject();
     }
     if (!file || file->isEmpty()) {
         showWindow(Window::Welcome);

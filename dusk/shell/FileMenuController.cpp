@@ -284,7 +284,27 @@ bool askToImportAgain(dawn::AssetLibrary& library, const fs::path& file) {
 
 } // namespace
 
-QString saveFailureText(const QString& reason) {
+namespace {
+
+// The folder a cause names in quotes after `marker` ("<marker> '<folder>' (<words>)"), shortened
+// in its middle so that a box showing it keeps a readable width; empty when the reason holds no
+// such cause.
+QString folderNamedAfter(const QString& reason, const char* marker) {
+    const int at = reason.indexOf(QLatin1String(marker));
+    if (at < 0) {
+        return {};
+    }
+    const int open = reason.indexOf(QLatin1Char('\''), at);
+    const int close = reason.lastIndexOf(QLatin1String("' ("));
+    if (open < 0 || close <= open) {
+        return {};
+    }
+    return QFontMetrics(QApplication::font()).elidedText(reason.mid(open + 1, close - open - 1), Qt::ElideMiddle, 600);
+}
+
+} // namespace
+
+QString saveFailureText(const QString& reason, const QString& folder) {
     // The reason names the failing call's error with the system's message for its code.
     const auto names = [&reason](std::initializer_list<int> codes) {
         return std::any_of(codes.begin(), codes.end(), [&reason](int code) {
@@ -302,10 +322,33 @@ QString saveFailureText(const QString& reason) {
                               "The file the project was opened from can no longer be read. Save As "
                               "writes the project under another name.");
     }
+    if (const QString folder = folderNamedAfter(reason, dawn::StorageManager::temporaryFolderFull); !folder.isEmpty()) {
+        return mainWindowText("TXT_SaveFailedTemporaryFull-%1",
+                              "The disk of the temporary folder %1 is full. Free space on that disk, or "
+                              "start the program with TMPDIR set to a folder on another disk.")
+            .arg(folder);
+    }
+    if (const QString folder = folderNamedAfter(reason, dawn::StorageManager::temporaryFolderUnwritable);
+        !folder.isEmpty()) {
+        return mainWindowText("TXT_SaveFailedTemporaryUnwritable-%1",
+                              "The temporary folder %1 cannot be written. Make it writable again, or start "
+                              "the program with TMPDIR set to another folder.")
+            .arg(folder);
+    }
     if (names({ENAMETOOLONG})) {
         return mainWindowText("TXT_SaveFailedNameTooLong", "The file name is too long.");
     }
+    if (reason.contains(QLatin1String(dawn::StorageManager::fileNotWritable))) {
+        return mainWindowText("TXT_SaveFailedFileReadOnly",
+                              "The file can only be read. Save As writes the project under another name.");
+    }
     if (names({ENOSPC, EDQUOT}) || reason.contains(QLatin1String("disk is full"), Qt::CaseInsensitive)) {
+        if (!folder.isEmpty()) {
+            return mainWindowText("TXT_SaveFailedDiskFullAt-%1",
+                                  "The disk of the folder %1 is full. Free space on it, or save into a folder "
+                                  "on another disk.")
+                .arg(QFontMetrics(QApplication::font()).elidedText(folder, Qt::ElideMiddle, 600));
+        }
         return mainWindowText("TXT_SaveFailedDiskFull", "The disk is full.");
     }
     if (names({EACCES, EPERM, EROFS})) {
@@ -758,7 +801,7 @@ bool FileMenuController::Impl::saveAs() {
 }
 
 void FileMenuController::Impl::showSaveFailed(const QString& path) {
-    const QString cause = saveFailureText(lastError);
+    const QString cause = saveFailureText(lastError, QDir::toNativeSeparators(QFileInfo(path).absolutePath()));
     qCWarning(fileMenuCategory).noquote() << "The project" << path << "could not be saved:" << cause << lastError;
     // The box names the file and says why in words; a name too long for a line is shortened in
     // its middle, so that the box keeps a readable width. The full reason stays in the log.
@@ -769,12 +812,13 @@ void FileMenuController::Impl::showSaveFailed(const QString& path) {
 }
 
 void FileMenuController::Impl::showAutoSaveFailed(const QString& reason) {
-    qCWarning(fileMenuCategory).noquote() << "The automatic backup could not be written:" << reason;
+    const QString cause = saveFailureText(reason);
+    qCWarning(fileMenuCategory).noquote() << "The automatic backup could not be written:" << cause << reason;
     QMessageBox box;
     showSaveWarning(box,
                 mainWindowText("TXT_AutoSaveFailedMessage",
                                "The automatic backup of your changes could not be written."),
-                saveFailureText(reason));
+                cause);
 }
 
 // The list is changed as it is stored at this moment, not as this instance last read it: another

@@ -26,7 +26,7 @@ class PreferencesOpener;
 // Why a save failed, in words a user reads, from the reason the document reported (which carries
 // the system's own error): no permission to write there, a name too long, a full disk, a missing
 // folder; a general sentence for anything else.
-[[nodiscard]] QString saveFailureText(const QString& reason);
+[[nodiscard]] QString saveFailureText(const QString& reason, const QString& folder = {});
 
 // The commands on the project as a whole: new, open (by dialog, recent entry or path), import,
 // save, save as, preferences and quit. Operations that would replace or close the document are

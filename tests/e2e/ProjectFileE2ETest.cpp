@@ -7,6 +7,7 @@
 #include "storage/support/DocumentSystem.h"
 #include "storage/support/ProjectFiles.h"
 #include "storage/support/RawDatabase.h"
+#include "storage/support/SmallDisk.h"
 
 #include "document/DocumentImpl.h"
 #include "io/StorageManager.h"
@@ -59,6 +60,33 @@ protected:
         return waitForMainWindow();
     }
 
+    // Clicks the Camera page's create row: the page lists the free camera, the project's cameras
+    // and that row. The title then shows the project edited.
+    void createCamera(Window main, const ScreenRect& viewport, const std::string& edited, int projectCameras = 1) {
+        ProgramDriver& x = driver();
+        const std::optional<ScreenRect> place = x.geometry(main);
+        ASSERT_TRUE(place);
+        ASSERT_TRUE(clickAt({place->x + layout::sidebarColumn + layout::sidebarPage / 3,
+                             layout::browserTreeTop(viewport) + createCameraRowCentre +
+                                 (projectCameras - 1) * layout::treeRowHeight}));
+        ASSERT_EQ(x.waitForTitle(main, [&](const std::string& t) { return t == edited + kMainTitleSuffix; }),
+                  edited + kMainTitleSuffix)
+            << "the camera made no change";
+    }
+
+    // Types the whole name of `file`, in any folder, into the file dialog that shows besides `known`.
+    void typeIntoFileDialog(const std::vector<Window>& known, const fs::path& file) {
+        ProgramDriver& x = driver();
+        const std::optional<Window> dialog = x.waitForNewWindow(known, windowDeadline);
+        ASSERT_TRUE(dialog) << "no file dialog";
+        ASSERT_TRUE(x.waitForPainted(*dialog));
+        ASSERT_TRUE(x.focus(*dialog));
+        ASSERT_TRUE(x.key("ctrl+a"));
+        ASSERT_TRUE(x.type(file.string()));
+        ASSERT_TRUE(x.key("Return"));
+        EXPECT_TRUE(x.waitUntilHidden(*dialog, windowDeadline)) << "the file dialog stays";
+    }
+
     // Waits for a message box besides `known`, keeps its picture and dismisses it with Return.
     void dismissMessage(const std::vector<Window>& known, const std::string& name) {
         ProgramDriver& x = driver();
@@ -108,14 +136,7 @@ TEST_F(ProjectFileE2E, AProjectCutShortAfterTheOpenIsSavedAsWithTheNewCamera) {
     EXPECT_EQ(readFileBytes(project), damaged) << "what may be written from outside is not replaced";
 
     // The failed save goes on to Save As: the whole name of a file in the other folder.
-    const std::optional<Window> dialog = x.waitForNewWindow({*main}, windowDeadline);
-    ASSERT_TRUE(dialog) << "no Save As dialog after the failed save";
-    ASSERT_TRUE(x.waitForPainted(*dialog));
-    ASSERT_TRUE(x.focus(*dialog));
-    ASSERT_TRUE(x.key("ctrl+a"));
-    ASSERT_TRUE(x.type((other / "tt2.slnx").string()));
-    ASSERT_TRUE(x.key("Return"));
-    EXPECT_TRUE(x.waitUntilHidden(*dialog, windowDeadline)) << "the file dialog stays";
+    typeIntoFileDialog({*main}, other / "tt2.slnx");
     EXPECT_EQ(x.waitForTitle(*main, [](const std::string& t) { return t == "tt2" + kMainTitleSuffix; }),
               "tt2" + kMainTitleSuffix)
         << "Save As into the other folder failed";
@@ -131,6 +152,55 @@ TEST_F(ProjectFileE2E, AProjectCutShortAfterTheOpenIsSavedAsWithTheNewCamera) {
             ADD_FAILURE() << line;
         }
     }
+}
+
+// The program's temporary folder on a small disk of its own that is full, the project on another
+// disk: Ctrl+S still writes the project with the new camera, and a box names the temporary folder
+// whose disk is full; Save As into an empty folder writes the project with a second camera, and
+// the box is not shown again.
+TEST_F(ProjectFileE2E, WithTheTemporaryFoldersDiskFullSaveAndSaveAsWriteTheProject) {
+    ProgramDriver& x = driver();
+    test::SmallDisk disk(x.home() / "tmp", 16U << 20U);
+    ASSERT_EQ(disk.failure(), "");
+    const fs::path project = x.desktop() / "tt.slnx";
+    const std::size_t cameras = writeDefaultProject(project);
+    const fs::path other = files() / "other";
+    fs::create_directories(other);
+
+    const std::optional<Window> main = openProjectFromWelcome(project);
+    ASSERT_TRUE(main) << "the open shows no main window";
+    ASSERT_EQ(x.waitForTitle(*main, [](const std::string& t) { return t == "tt" + kMainTitleSuffix; }),
+              "tt" + kMainTitleSuffix);
+    const std::optional<ScreenRect> viewport = waitForEditingPage(*main);
+    ASSERT_TRUE(viewport) << "the loading page stays";
+    createCamera(*main, *viewport, "tt*");
+    ASSERT_TRUE(disk.fill());
+
+    ASSERT_TRUE(keysTo(*main, "ctrl+s"));
+    EXPECT_EQ(x.waitForTitle(*main, [](const std::string& t) { return t == "tt" + kMainTitleSuffix; }),
+              "tt" + kMainTitleSuffix)
+        << "Ctrl+S did not save";
+    dismissMessage({*main}, "temporary-disk-full");
+    EXPECT_NE(readWholeFile(x.errorFile()).find("The disk of the temporary folder " + (x.home() / "tmp").string() +
+                                                " is full."),
+              std::string::npos)
+        << "the box does not name the temporary folder";
+    EXPECT_EQ(camerasIn(project), static_cast<int>(cameras + 1)) << "the saved file lacks the camera";
+
+    createCamera(*main, *viewport, "tt*", 2);
+    ASSERT_TRUE(keysTo(*main, "ctrl+shift+s"));
+    typeIntoFileDialog({*main}, other / "tt2.slnx");
+    EXPECT_EQ(x.waitForTitle(*main, [](const std::string& t) { return t == "tt2" + kMainTitleSuffix; }),
+              "tt2" + kMainTitleSuffix)
+        << "Save As into the other folder failed";
+    EXPECT_TRUE(x.waitForPainted(*main));
+    picture("saved-as-with-the-temporary-disk-full");
+    EXPECT_EQ(x.visibleWindows(), std::vector<Window>{*main}) << "the box came again";
+
+    ASSERT_TRUE(keysTo(*main, "ctrl+q"));
+    EXPECT_EQ(x.waitForExit(exitDeadline), 0) << "Ctrl+Q asks a question or does not end the program";
+    EXPECT_EQ(camerasIn(other / "tt2.slnx"), static_cast<int>(cameras + 2)) << "the copy lacks the cameras";
+    EXPECT_EQ(camerasIn(project), static_cast<int>(cameras + 1)) << "Save As changed the first file";
 }
 
 // A saved project whose entities' snapshot is flagged deleted: Ctrl+O refuses it with a message,

@@ -8,8 +8,16 @@
 #include "storage/support/RawDatabase.h"
 
 #include "api/Archetype.h"
+#include "asset/AssetLibrary.h"
+#include "asset/ImporterDatabase.h"
+#include "document/DocumentImpl.h"
+#include "document/ImporterDescriptor.h"
+#include "io/SqlStorage.h"
+#include "io/WorkingCopyLocation.h"
+#include "support/ObjFixtures.h"
 
 #include <csignal>
+#include <fstream>
 
 namespace quorin::test {
 namespace {
@@ -56,6 +64,40 @@ protected:
         ASSERT_TRUE(keysTo(x, main, "ctrl+s"));
         ASSERT_TRUE(waitForTitleOf(x, main, sharedTitle)) << "Ctrl+S does not save";
         EXPECT_EQ(x.visibleWindows(), std::vector<Window>{main}) << "Ctrl+S asked something";
+    }
+
+    // The working copies of the instances that work in a folder of their own (a second one on a
+    // home), in the program's temporary folder.
+    static std::vector<fs::path> ownFolderWorkingCopies(const fs::path& temporaryFolder) {
+        std::vector<fs::path> copies;
+        std::error_code missing;
+        for (const fs::directory_entry& entry : fs::directory_iterator(temporaryFolder, missing)) {
+            const fs::path copy = entry.path() / std::string(dawn::WorkingCopyLocation::fileName);
+            if (entry.path().filename().string().starts_with("slvnox-run-") && fs::exists(copy)) {
+                copies.push_back(copy);
+            }
+        }
+        return copies;
+    }
+
+    // Whether a copy of the working copy holds a list of imports other than `opened`: the open
+    // copied the project's own, and only an auto-save writes the document's. The copy is read,
+    // not the file, which the program may be writing.
+    bool holdsAnotherImportList(const fs::path& workingCopy, const foundation::DataBuffer& opened) {
+        const fs::path copy = files() / "working copy";
+        std::error_code error;
+        fs::copy_file(workingCopy, copy, fs::copy_options::overwrite_existing, error);
+        if (error) {
+            return false;
+        }
+        try {
+            const dawn::SqlStorage storage(copy, dawn::SqlStorage::Mode::ReadOnly, false);
+            const std::optional<foundation::DataBuffer> list =
+                storage.loadChunk(dawn::ImporterDatabase::chunkName, dawn::Storage::defaultTable);
+            return list && *list != opened;
+        } catch (const std::exception&) {
+            return false;
+        }
     }
 
     // Opens the project with Ctrl+O from `from` and waits for the question that another instance
@@ -188,6 +230,94 @@ TEST_F(SharedProjectE2E, TwoInstancesOnOneProjectAreToldAndNeitherSaveWritesOver
     EXPECT_EQ(second.waitForExit(exitDeadline), 0) << "Ctrl+Q does not end the second instance";
     fs::copy_file(second.errorFile(), outputFolder() / "SharedProject-second-stderr.txt",
                   fs::copy_options::overwrite_existing);
+}
+
+// With the auto-save on, a second instance on the home, which works in a folder of its own,
+// imports a model into its project and is killed before it saves; the first quits. The next start
+// offers the second's auto-saved work as a backup, Yes loads it, and saved under a name it holds
+// the import; the dead instance's folder is gone once answered.
+TEST_F(SharedProjectE2E, TheAutoSavedWorkOfACrashedSecondInstanceIsOfferedAtTheNextStart) {
+    ProgramDriver& first = driver();
+    const fs::path mine = first.desktop() / "a.slnx";
+    const fs::path theirs = first.desktop() / "b.slnx";
+    for (const fs::path& project : {mine, theirs}) {
+        DocumentSystem writer;
+        writer.start();
+        ASSERT_TRUE(writer.settle());
+        ASSERT_TRUE(writer.document().saveAs(project));
+    }
+    const fs::path model = first.desktop() / "shed.obj";
+    std::ofstream(model) << kBoxObj;
+    fs::create_directories(first.settingsFile().parent_path());
+    std::ofstream(first.settingsFile()) << "[%General]\nautoSave=true\nautoSaveEvery=1\n";
+
+    const std::optional<Window> firstWelcome = startProgram();
+    ASSERT_TRUE(firstWelcome && first.waitForPainted(*firstWelcome)) << "no welcome window";
+    ASSERT_TRUE(keysTo(*firstWelcome, "ctrl+o"));
+    chooseFile({*firstWelcome}, mine);
+    const std::optional<Window> firstMain = waitForMainWindow();
+    ASSERT_TRUE(firstMain && waitForTitleOf(first, *firstMain, "a" + kMainTitleSuffix));
+
+    const fs::path secondSandbox = files() / "second";
+    fs::create_directories(secondSandbox);
+    ProgramDriver second(SOLVANE_PROGRAM_PATH, secondSandbox, first.home().string());
+    ASSERT_TRUE(second.serverRunning());
+    ASSERT_TRUE(second.start());
+    const std::optional<Window> secondWelcome = second.waitForNewWindow({}, windowDeadline);
+    ASSERT_TRUE(secondWelcome && second.waitForPainted(*secondWelcome)) << "the second instance shows nothing";
+    ASSERT_TRUE(keysTo(second, *secondWelcome, "ctrl+o"));
+    chooseFile(second, {*secondWelcome}, theirs);
+    const std::optional<Window> secondMain = second.waitForWindow(" - Solvane Nox$", windowDeadline);
+    ASSERT_TRUE(secondMain && waitForTitleOf(second, *secondMain, "b" + kMainTitleSuffix));
+    ASSERT_TRUE(waitForEditingPage(second, *secondMain)) << "the second's main window shows no editing page";
+    const std::vector<fs::path> copies = ownFolderWorkingCopies(first.home() / "tmp");
+    ASSERT_EQ(copies.size(), 1U) << "the second instance does not work in a folder of its own";
+    // The import's end asks for an auto-save at the next tick.
+    ASSERT_TRUE(keysTo(second, *secondMain, "ctrl+i"));
+    chooseFile(second, {*secondMain}, model);
+    const foundation::DataBuffer openedList =
+        *dawn::SqlStorage(theirs, dawn::SqlStorage::Mode::ReadOnly, false)
+             .loadChunk(dawn::ImporterDatabase::chunkName, dawn::Storage::defaultTable);
+    ASSERT_TRUE(second.waitUntil([&] { return holdsAnotherImportList(copies.front(), openedList); },
+                                 std::chrono::seconds(120)))
+        << "no auto-save reaches the second's working copy";
+    ASSERT_EQ(::kill(second.pid(), SIGKILL), 0);
+    EXPECT_EQ(second.waitForExit(exitDeadline), -1);
+    ASSERT_TRUE(keysTo(*firstMain, "ctrl+q"));
+    EXPECT_EQ(first.waitForExit(exitDeadline), 0) << "Ctrl+Q does not end the first instance";
+
+    // The next start asks before any window shows; Yes, the default button, loads the backup.
+    ASSERT_TRUE(first.start());
+    const std::optional<Window> question = first.waitForNewWindow({}, windowDeadline);
+    ASSERT_TRUE(question) << "the next start shows no window";
+    ASSERT_TRUE(first.waitForPainted(*question));
+    picture("crashed-second-instance-backup-question");
+    EXPECT_EQ(first.title(*question), "Solvane Nox") << "the first window is not the backup question";
+    ASSERT_TRUE(keysTo(*question, "Return"));
+    const std::optional<Window> restored = waitForMainWindow();
+    ASSERT_TRUE(restored) << "Yes shows no main window";
+    ASSERT_TRUE(waitForEditingPage(*restored)) << "the main window shows no editing page";
+    EXPECT_TRUE(ownFolderWorkingCopies(first.home() / "tmp").empty()) << "the answered backup is left behind";
+
+    ASSERT_TRUE(keysTo(*restored, "ctrl+s"));
+    chooseFile({*restored}, first.desktop() / "Restored.slnx");
+    ASSERT_TRUE(ProgramDriver::waitForFile(
+        first.desktop() / "Restored.slnx", [](const std::string& text) { return !text.empty(); }, windowDeadline))
+        << "the restored document is not saved";
+    ASSERT_TRUE(keysTo(*restored, "ctrl+q"));
+    EXPECT_EQ(first.waitForExit(exitDeadline), 0) << "Ctrl+Q does not end the program";
+    DocumentSystem reader;
+    reader.start();
+    ASSERT_TRUE(reader.document().open(first.desktop() / "Restored.slnx"));
+    ASSERT_TRUE(reader.settle());
+    std::vector<std::string> imports;
+    const dawn::AssetLibrary& library = reader.document().assetLibrary();
+    for (const foundation::Uid& importer : library.importers()) {
+        if (const std::optional<dawn::ImporterDescriptor> descriptor = library.importerDescriptor(importer)) {
+            imports.push_back(descriptor->name);
+        }
+    }
+    EXPECT_EQ(imports, std::vector<std::string>{"shed.obj"}) << "the loaded backup lacks the second's import";
 }
 
 } // namespace

@@ -1450,7 +1450,10 @@ TEST_F(MenusTest, AFailingAutoSaveIsToldOnceInABox) {
         autoSave();
         ASSERT_EQ(told.seen.size(), 1u);
         EXPECT_EQ(told.seen[0].toStdString(),
-                  "The automatic backup of your changes could not be written.|The file could not be written.");
+                  "The automatic backup of your changes could not be written.|The temporary folder " +
+                      workingCopy.parent_path().parent_path().string() +
+                      " cannot be written. Make it writable again, or start the program with TMPDIR set to "
+                      "another folder.");
 
         ModalAnswers again;
         again.box(QMessageBox::Ok);

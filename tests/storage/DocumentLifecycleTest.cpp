@@ -3,6 +3,7 @@
 #include "api/ProjectSettings.h"
 #include "asset/AssetLibrary.h"
 #include "asset/AssetLibraryImpl.h"
+#include "asset/ImporterDatabase.h"
 #include "document/Archetypes.h"
 #include "document/Camera.h"
 #include "document/MetadataImpl.h"
@@ -621,6 +622,73 @@ TEST_F(DocumentLifecycle, ImportRecordsThatCannotBeReadAreToldAndTheNextContentS
     ASSERT_TRUE(document().open(good));
     ASSERT_TRUE(m_project.settle());
     EXPECT_EQ(m_events.events().back(), "loaded:good.slnx") << "a whole project tells of nothing left out";
+}
+
+// A project with one import whose list of imports, or whose import's record, is missing or
+// flagged deleted. Without its list nothing imported could be shown, and a save would write an
+// empty list over the record: the open is refused naming the list, and the file keeps its bytes.
+// A listed record that is gone costs its import only: the project opens, the user hears of it,
+// and a save keeps the list naming it and the record's row as it was.
+TEST_F(DocumentLifecycle, AProjectLackingItsImportListOrAnImportsRecordNeverLosesThemToASave) {
+    m_project.start();
+    { std::ofstream(m_project.file("shed.obj")) << test::kBoxObj; }
+    document().assetLibrary().importList(m_project.file("shed.obj"), {});
+    ASSERT_TRUE(m_project.settle());
+    const fs::path good = saveProjectSelecting("good.slnx", {});
+    const std::string listName = ImporterDatabase::chunkName;
+    const std::vector<foundation::Uid> imports = document().assetLibrary().importers();
+    ASSERT_EQ(imports.size(), 1U);
+    const std::string record = imports.front().toString();
+    const std::string list = test::liveChunks(good).at(listName);
+
+    const struct {
+        const char* file;
+        std::string sql;
+        const char* refusal; // empty when the project opens
+    } cases[] = {
+        {"list-deleted.slnx", "update _default set isDeleted=1 where name='" + listName + "'",
+         "its part 'kAssetImporterDatabase' is marked as deleted"},
+        {"list-missing.slnx", "delete from _default where name='" + listName + "'",
+         "its part 'kAssetImporterDatabase' is missing"},
+        {"record-deleted.slnx", "update _default set isDeleted=1 where name='" + record + "'", ""},
+        {"record-missing.slnx", "delete from _default where name='" + record + "'", ""},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.file);
+        const fs::path file = m_project.file(each.file);
+        fs::copy_file(good, file);
+        test::executeRaw(file, each.sql);
+        const DataBuffer before = test::readFileBytes(file);
+        const std::optional<test::RawRow> recordBefore = test::readRawRow(file, Storage::defaultTable, record);
+        m_events.forget();
+        const std::size_t refusals = m_events.reasons.size();
+        ASSERT_TRUE(document().open(file));
+        ASSERT_TRUE(m_project.settle());
+        if (std::string(each.refusal).empty()) {
+            EXPECT_EQ(m_events.events().back(), "partsLeftOut:" + std::string(each.file));
+            EXPECT_EQ(m_events.leftOut,
+                      Strings{"The record of 1 imported file could not be read: what it brought in is missing. "
+                              "The record is kept in the project as it is."});
+            ASSERT_EQ(document().path(), file);
+            ASSERT_TRUE(setArchetypeName(document(), document().entitiesOfType(Type::Camera).front(), "Renamed"));
+            ASSERT_TRUE(document().save());
+            EXPECT_EQ(test::liveChunks(file).at(listName), list) << "the list still names the import";
+            const std::optional<test::RawRow> recordAfter = test::readRawRow(file, Storage::defaultTable, record);
+            ASSERT_EQ(recordAfter.has_value(), recordBefore.has_value());
+            if (recordBefore) {
+                EXPECT_EQ(recordAfter->isDeleted, recordBefore->isDeleted);
+                EXPECT_EQ(recordAfter->chunk, recordBefore->chunk);
+            }
+        } else {
+            ASSERT_EQ(m_events.reasons.size(), refusals + 1);
+            EXPECT_TRUE(contains(m_events.reasons.back(), each.refusal)) << m_events.reasons.back();
+            EXPECT_TRUE(contains(m_events.reasons.back(), file.string())) << m_events.reasons.back();
+            EXPECT_TRUE(document().path().empty());
+            EXPECT_EQ(document().modifiedFlags(), 0U);
+            EXPECT_FALSE(document().save());
+            EXPECT_EQ(test::readFileBytes(file), before) << "the refused file keeps its bytes";
+        }
+    }
 }
 
 // A selection chunk that cannot be read costs the selection only: the project opens with
