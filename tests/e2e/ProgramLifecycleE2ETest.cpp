@@ -557,20 +557,9 @@ TEST_F(ProgramLifecycleE2E, AfterSigtermTheNextStartOffersTheAutoSavedEditAsABac
         << "the restored document is not saved";
     ASSERT_TRUE(keysTo(*restored, "ctrl+q"));
     EXPECT_EQ(x.waitForExit(exitDeadline), 0) << "Ctrl+Q does not end the program";
-    DocumentSystem reader;
-    reader.start();
-    ASSERT_TRUE(reader.document().open(x.desktop() / "Restored.slnx"));
-    ASSERT_TRUE(reader.settle());
     // The import's record reaches a file only with the document's own writes: the auto-save
     // wrote it into the working copy, the backup brought it back.
-    std::vector<std::string> imports;
-    const dawn::AssetLibrary& library = reader.document().assetLibrary();
-    for (const foundation::Uid& importer : library.importers()) {
-        if (const std::optional<dawn::ImporterDescriptor> descriptor = library.importerDescriptor(importer)) {
-            imports.push_back(descriptor->name);
-        }
-    }
-    EXPECT_EQ(imports, std::vector<std::string>{"shed.obj"}) << "the loaded backup lacks the import";
+    EXPECT_EQ(importNamesIn(x.desktop() / "Restored.slnx"), std::vector<std::string>{"shed.obj"}) << "the loaded backup lacks the import";
 }
 
 } // namespace

@@ -306,18 +306,7 @@ TEST_F(SharedProjectE2E, TheAutoSavedWorkOfACrashedSecondInstanceIsOfferedAtTheN
         << "the restored document is not saved";
     ASSERT_TRUE(keysTo(*restored, "ctrl+q"));
     EXPECT_EQ(first.waitForExit(exitDeadline), 0) << "Ctrl+Q does not end the program";
-    DocumentSystem reader;
-    reader.start();
-    ASSERT_TRUE(reader.document().open(first.desktop() / "Restored.slnx"));
-    ASSERT_TRUE(reader.settle());
-    std::vector<std::string> imports;
-    const dawn::AssetLibrary& library = reader.document().assetLibrary();
-    for (const foundation::Uid& importer : library.importers()) {
-        if (const std::optional<dawn::ImporterDescriptor> descriptor = library.importerDescriptor(importer)) {
-            imports.push_back(descriptor->name);
-        }
-    }
-    EXPECT_EQ(imports, std::vector<std::string>{"shed.obj"}) << "the loaded backup lacks the second's import";
+    EXPECT_EQ(importNamesIn(first.desktop() / "Restored.slnx"), std::vector<std::string>{"shed.obj"}) << "the loaded backup lacks the second's import";
 }
 
 } // namespace

@@ -1,6 +1,11 @@
 #include "e2e/support/E2ESession.h"
 
+#include "storage/support/DocumentSystem.h"
 #include "support/TestHome.h"
+
+#include "asset/AssetLibrary.h"
+#include "document/DocumentImpl.h"
+#include "document/ImporterDescriptor.h"
 
 #include <QImage>
 #include <QJsonDocument>
@@ -25,6 +30,23 @@ QColor themeColour(const std::string& theme, const std::string& key) {
 bool closeColours(const QColor& a, const QColor& b, int tolerance) {
     return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance &&
            std::abs(a.blue() - b.blue()) <= tolerance;
+}
+
+std::vector<std::string> importNamesIn(const fs::path& project) {
+    DocumentSystem reader;
+    reader.start();
+    std::vector<std::string> names;
+    if (!reader.document().open(project) || !reader.settle()) {
+        ADD_FAILURE() << project << " does not open";
+        return names;
+    }
+    const dawn::AssetLibrary& library = reader.document().assetLibrary();
+    for (const foundation::Uid& importer : library.importers()) {
+        if (const std::optional<dawn::ImporterDescriptor> descriptor = library.importerDescriptor(importer)) {
+            names.push_back(descriptor->name);
+        }
+    }
+    return names;
 }
 
 namespace {

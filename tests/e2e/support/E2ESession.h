@@ -27,6 +27,10 @@ inline constexpr std::chrono::seconds exitDeadline{60};
 // Whether two colours differ by at most `tolerance` in each channel.
 [[nodiscard]] bool closeColours(const QColor& a, const QColor& b, int tolerance = 2);
 
+// The names of the imports a saved project lists, read back with the headless System; a failed
+// open fails the case and lists nothing.
+[[nodiscard]] std::vector<std::string> importNamesIn(const std::filesystem::path& project);
+
 // An end-to-end run: the sandbox, the driver, and the folder of pictures and records, emptied at
 // the start of the program, in build/test/test-output/ui/<area>. The program's log, standard
 // output and errors are copied there at the end of each case ("<case>-program.log" and so on),
