@@ -884,7 +884,8 @@ TEST_F(ImportRelay, AMissingTextureIsAskedForOnceAndFoundInTheChosenFolderOrLeft
 // which takes it away. Answered with "Leave Out Missing Files", the import finishes without the
 // textures and its row names them.
 TEST_F(ImportRelay, ManyMissingTexturesMakeOneQuestionThatCanLeaveThemAllOut) {
-    std::string materials;
+    // The cube's own material stays defined, so that only the textures are missing.
+    std::string materials = "newmtl wood\n";
     for (int i = 1; i <= 50; ++i) {
         materials += "newmtl m" + std::to_string(i) + "\nmap_Kd t" + std::to_string(i) + ".png\n";
     }

@@ -507,7 +507,8 @@ TEST(MessageStatusText, TableOfImportOutcomes) {
         {14, "The image's size exceeds the limit"},
         {15, "The file holds no geometry or is not an OBJ file"},
         {16, "The file is a device or a FIFO, not a file that can be imported"},
-        {17, "An unknown error has been detected"},
+        {17, "The image's data ends before its last pixel: the file is cut short"},
+        {18, "An unknown error has been detected"},
     };
     for (const auto& [code, text] : cases) {
         EXPECT_EQ(messageStatusText(code), text) << code;
