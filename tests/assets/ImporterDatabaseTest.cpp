@@ -165,6 +165,7 @@ TEST_F(ImporterDatabaseTest, SaveLeavesOutInactiveAndRunningImports) {
 
 TEST_F(ImporterDatabaseTest, LoadingRegistersUnderTheStoredIdentifier) {
     const auto importer = importImage("a.png", {ImporterOption(Kind::Embedded, 1, true, std::nullopt)});
+    importer->writeEmbeddedAssets(*m_manager->createStorage());
     m_database->save();
     const std::string id = importer->descriptor().id.toString();
     const auto record = chunk(id);
@@ -258,10 +259,18 @@ TEST_F(ImporterDatabaseTest, ProjectWithoutListLoadsNothing) {
     EXPECT_EQ(m_database->size(), 0u);
 }
 
-TEST_F(ImporterDatabaseTest, AListedChunkThatIsAbsentIsPassedOver) {
-    writeChunk(kList, Bytes().u32(1).u64(1).str(foundation::Uid::generate().toString()).get());
-    EXPECT_TRUE(m_database->load());
+// A listed import whose record is gone was saved once: the load says so, and a save keeps it listed
+// rather than writing a list without it.
+TEST_F(ImporterDatabaseTest, AListedChunkThatIsAbsentIsToldAndKeptListed) {
+    const auto listed = Bytes().u32(1).u64(1).str(foundation::Uid::generate().toString()).get();
+    writeChunk(kList, listed);
+    EXPECT_FALSE(m_database->load());
     EXPECT_EQ(m_database->size(), 0u);
+    EXPECT_EQ(m_database->unread().imports, 1u);
+    m_database->save();
+    const auto list = chunk(kList);
+    ASSERT_TRUE(list);
+    EXPECT_EQ(bytesOf(*list), listed);
 }
 
 TEST_F(ImporterDatabaseTest, RegistersOneImportPerPath) {

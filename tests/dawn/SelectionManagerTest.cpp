@@ -479,12 +479,19 @@ TEST_F(SelectionChunkTest, IdsTheRegistryDoesNotHaveAreDroppedOnLoading) {
     EXPECT_TRUE(manager.selection(kCamera).empty());
 }
 
-TEST_F(SelectionChunkTest, AMissingChunkOrAnotherVersionLoadsNothing) {
+// A missing selection is no fault; bytes of another version (or random bytes, whose first word is
+// any number) are refused with a reason the open reports, and nothing of them is read.
+TEST_F(SelectionChunkTest, AMissingChunkLoadsNothingAndAnotherVersionIsRefusedWithItsReason) {
     seed(kSceneGraph, ids({3}));
     EXPECT_FALSE(manager.load(storage));
 
     writeChunk(chunkOf(2, R"({"contexts": [{"key": "SceneGraph", "value": [9]}]})"));
-    EXPECT_FALSE(manager.load(storage));
+    try {
+        static_cast<void>(manager.load(storage));
+        ADD_FAILURE() << "a selection of another version is read";
+    } catch (const std::runtime_error& error) {
+        EXPECT_STREQ(error.what(), "the selection is of version 2, which this program does not read");
+    }
 
     EXPECT_EQ(manager.selection(kSceneGraph), ids({3}));
     EXPECT_TRUE(log.empty());
