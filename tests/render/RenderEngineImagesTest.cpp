@@ -18,6 +18,7 @@
 #include "RED/LayerSet.h"
 
 #include "document/Archetypes.h"
+#include "document/Baking.h"
 #include "document/Camera.h"
 #include "document/CameraTransform.h"
 #include "document/CreateDestroy.h"
@@ -188,6 +189,8 @@ INSTANTIATE_TEST_SUITE_P(Paths, RenderEngineShots,
                          });
 
 TEST_F(RenderEngineImages, ABakeRunsOnTheEnginesOwnTaskAndEndsComplete) {
+    // A project has its baking settings from its start; without them a bake fails.
+    static_cast<void>(createBaking(scene.document, ArchetypeLevel::Public));
     select(camera, SelectionContext::Camera);
     select(environment, SelectionContext::Environment);
     ASSERT_TRUE(engine.startTask(2, {}));
