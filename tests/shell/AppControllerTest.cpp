@@ -35,6 +35,7 @@
 #include <QElapsedTimer>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTimer>
@@ -502,6 +503,32 @@ TEST_F(ShellTest, HelpAndVersionStopStartUpBeforeThePostStartActions) {
     EXPECT_EQ(controller.exitCode(), 0);
     QCoreApplication::processEvents();
     EXPECT_FALSE(controller.startupCompleted());
+}
+
+// A message box that names a project in a very deep folder, or gives a cause of many words, fits
+// the screen whole: the path is shortened in its middle, so that its start and the file's name
+// stay, and the box's buttons remain on the screen.
+TEST_F(ShellTest, AMessageBoxNamingAVeryLongPathFitsTheScreen) {
+    AppController controller(nullptr, {"solvanenox"}, nullptr, factory());
+    std::string deep = "/home/ada";
+    while (deep.size() < 3900) {
+        deep += "/a-folder-of-the-office-archive";
+    }
+    const QString path = QString::fromStdString(deep + "/house.slnx");
+    const QString cause = QString("The disk is full. ").repeated(60);
+    QMessageBox box(QMessageBox::Warning, "Solvane Nox", "The project could not be saved to " + path,
+                    QMessageBox::Ok);
+    box.setInformativeText(cause);
+    box.show();
+    QApplication::processEvents();
+    const QRect screen = box.screen()->availableGeometry();
+    EXPECT_LE(box.frameGeometry().width(), screen.width());
+    EXPECT_LE(box.frameGeometry().height(), screen.height());
+    EXPECT_TRUE(box.text().startsWith("The project could not be saved to /home/ada/")) << box.text().toStdString();
+    EXPECT_TRUE(box.text().endsWith("/house.slnx")) << box.text().toStdString();
+    EXPECT_LT(box.text().size(), path.size());
+    box.close();
+    controller.shutdown();
 }
 
 } // namespace
