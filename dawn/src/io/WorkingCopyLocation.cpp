@@ -47,7 +47,9 @@ namespace {
 constexpr std::string_view kOwnFolderPrefix = "slvnox-run-";
 
 fs::path lockFileIn(const fs::path& folder) {
-    return folder / (std::string(WorkingCopyLocation::fileName) + ".lock");
+    fs::path lock = folder / WorkingCopyLocation::fileName;
+    lock += ".lock";
+    return lock;
 }
 
 // The lock on the folder's lock file, taken without waiting; -1 when the file cannot be opened or
