@@ -645,10 +645,26 @@ bool ProgramDriver::focus(Window window) {
     // A window manager gives the focus anew whenever a window is chosen, and the program learns
     // of it from the focus-in event; setting the focus where the X server already has it sends
     // none (after a modal window closed, the program would not know its window has the focus).
+    // So the focus leaves and comes back, in two requests sent together: the program reads the
+    // focus-out and the focus-in at once, as it does when a window manager moves the focus.
+    // Apart (another process giving the second request), a loaded program may read the focus-out
+    // alone, find no focus-in within its short wait and deactivate itself, which closes an open
+    // popup such as the command palette.
     Display* display = x().display;
+    const bool viewable = waitUntil(
+        [&] {
+            XWindowAttributes attributes{};
+            return XGetWindowAttributes(display, window, &attributes) != 0 &&
+                   attributes.map_state == IsViewable;
+        },
+        milliseconds(30000));
+    if (!viewable) {
+        return false;
+    }
     XSetInputFocus(display, PointerRoot, RevertToPointerRoot, CurrentTime);
+    XSetInputFocus(display, window, RevertToParent, CurrentTime);
     XSync(display, False);
-    return run({"xdotool", "windowfocus", "--sync", std::to_string(window)}).status == 0;
+    return true;
 }
 
 bool ProgramDriver::keyAddressedTo(Window carrier, Window addressee, const std::string& keys) {
