@@ -169,16 +169,20 @@ TEST_F(ProgramLifecycleE2E, CloseButtonHidesTheMainWindowWithTheAuxiliaryOneAndK
 
 // On a machine where a frame costs seconds (the kit's test hook makes each pixel dear), the
 // program answers keys whatever the picture under way costs: the picture is drawn on the kit's own
-// thread, so Save As (Ctrl+Shift+S) shows its dialog at once, again and again, while a whole
-// picture (about five seconds) is still being drawn, the view is drawn again where the dialog
-// was, and Ctrl+Q ends the program within a bound.
+// thread, so Save As (Ctrl+Shift+S) shows its dialog again and again while a whole picture (about
+// five seconds) is still being drawn, the view is drawn again where the dialog was before that
+// picture ends, Ctrl+Q asks its question within the picture too, and Discard ends the program
+// within five seconds once the picture under way has ended.
+//
+// Whether a key waited for a picture is judged against the picture itself, not against a guess
+// at the machine's pace: the hook sleeps for every pixel, so a whole picture started after the
+// view last changed ends no sooner than that change plus the view's pixels times their cost,
+// however loaded the machine. An answer seen before then did not wait for it.
 TEST_F(ProgramLifecycleE2E, KeysAndQuitAreAnsweredAtOnceWhileFramesCostSeconds) {
     using std::chrono::milliseconds;
-    // About five seconds for a whole picture of the view (half a million pixels).
-    const std::map<std::string, std::string> dearFrames{{"RED_TEST_PIXEL_NANOSECONDS", "10000"}};
-    // What a dialog may take under the sanitizers on a loaded machine, and the program's end.
-    constexpr milliseconds answerBound{1500};
-    constexpr milliseconds quitBound{10000};
+    constexpr std::int64_t pixelNanoseconds = 10000;
+    const std::map<std::string, std::string> dearFrames{
+        {"RED_TEST_PIXEL_NANOSECONDS", std::to_string(pixelNanoseconds)}};
     constexpr int answersWanted = 3;
     constexpr int pressesAtMost = 8;
     ProgramDriver& x = driver();
@@ -190,67 +194,96 @@ TEST_F(ProgramLifecycleE2E, KeysAndQuitAreAnsweredAtOnceWhileFramesCostSeconds) 
     const std::optional<ScreenRect> viewport = waitForViewport(*main);
     ASSERT_TRUE(viewport) << "the main window shows no view";
     const ScreenRect middle{viewport->centreX() - 100, viewport->centreY() - 100, 200, 200};
+    // The least a whole picture of the view costs: about five seconds for half a million pixels.
+    const auto wholePicture = std::chrono::duration_cast<Clock::duration>(
+        std::chrono::nanoseconds(pixelNanoseconds * viewport->width * viewport->height));
+    // The program's end once Discard is given: the picture under way, then five seconds.
+    const auto quitBound = std::chrono::duration_cast<milliseconds>(wholePicture) + milliseconds(5000);
 
-    // Before each key the wheel turns over the view: the view shows the turn in small pictures,
-    // then, once it stands, draws a whole one (about five seconds) and shows nothing new until it
-    // has ended. The key comes when the view has shown the same for a while, so within the whole
-    // picture. Every key is answered within the bound: none waits for a picture.
-    int answered = 0;
-    std::vector<double> answers;
-    for (int press = 0; press < pressesAtMost && answered < answersWanted; ++press) {
+    // The wheel turns over the view: the view shows the turn in small pictures, then, once it
+    // stands, draws a whole one and shows nothing new until it has ended. Returns the picture the
+    // view stands on and when it was shown: a whole picture under way ends no sooner than that
+    // moment plus `wholePicture`.
+    struct Standing {
+        QImage shown;
+        Clock::time_point since;
+    };
+    const auto turnTheWheel = [&](int turn) -> std::optional<Standing> {
         const QImage before = x.grabArea(middle);
-        ASSERT_TRUE(x.click(viewport->centreX(), viewport->centreY(), press % 2 == 0 ? 4 : 5));
-        EXPECT_TRUE(x.waitUntil([&] { return x.grabArea(middle) != before; }, std::chrono::seconds(30)))
+        if (!x.click(viewport->centreX(), viewport->centreY(), turn % 2 == 0 ? 4 : 5)) {
+            return std::nullopt;
+        }
+        EXPECT_TRUE(x.waitUntil([&] { return x.grabArea(middle) != before; }, windowDeadline))
             << "the wheel does not change the view";
-        QImage shown = x.grabArea(middle);
-        Clock::time_point since = Clock::now();
-        ASSERT_TRUE(x.waitUntil(
+        Standing standing{x.grabArea(middle), Clock::now()};
+        const bool stands = x.waitUntil(
             [&] {
                 QImage now = x.grabArea(middle);
-                if (now != shown) {
-                    shown = std::move(now);
-                    since = Clock::now();
+                if (now != standing.shown) {
+                    standing.shown = std::move(now);
+                    standing.since = Clock::now();
                 }
-                return Clock::now() - since >= milliseconds(500);
+                return Clock::now() - standing.since >= milliseconds(500);
             },
-            std::chrono::seconds(60)))
-            << "the view never stands";
+            std::chrono::seconds(60));
+        EXPECT_TRUE(stands) << "the view never stands";
+        return stands ? std::optional<Standing>(std::move(standing)) : std::nullopt;
+    };
+    const auto seconds = [](Clock::duration d) { return std::chrono::duration<double>(d).count(); };
+
+    // Each key comes while the view stands, so within the whole picture; every answer comes before
+    // that picture can have ended: none waits for a picture.
+    int answered = 0;
+    std::string answers;
+    for (int press = 0; press < pressesAtMost && answered < answersWanted; ++press) {
+        const std::optional<Standing> standing = turnTheWheel(press);
+        ASSERT_TRUE(standing);
+        const Clock::time_point pictureEnds = standing->since + wholePicture;
         const std::vector<Window> known = x.visibleWindows();
         ASSERT_TRUE(x.focus(*main));
+        // What the view shows as the key comes, to be found again once the dialog has gone.
+        const QImage underTheDialog = x.grabArea(middle);
         const Clock::time_point pressed = Clock::now();
         ASSERT_TRUE(x.key("ctrl+shift+s"));
         // A key that comes while the new project is still being set up finds Save As disabled:
-        // no dialog comes, and the key is given again. A dialog that comes late was held.
+        // no dialog comes, and the key is given again.
         const std::optional<Window> dialog = x.waitForNewWindow(known, std::chrono::seconds(20));
-        const Clock::duration took = Clock::now() - pressed;
+        const Clock::time_point shown = Clock::now();
         if (!dialog) {
             continue;
         }
-        answers.push_back(std::chrono::duration<double>(took).count());
         ++answered;
-        EXPECT_LE(took, answerBound) << "Save As answered after " << answers.back() << " s, press " << press;
+        answers += " " + std::to_string(seconds(shown - pressed));
+        EXPECT_LT(shown, pictureEnds) << "Save As answered " << seconds(shown - pressed)
+                                      << " s after the key, once the whole picture under way could have ended ("
+                                      << seconds(pictureEnds - pressed) << " s after it), press " << press;
         ASSERT_TRUE(keysTo(*dialog, "Escape"));
         ASSERT_TRUE(x.waitUntilHidden(*dialog, windowDeadline)) << "Escape leaves the dialog open";
         // Where the dialog was, the view shows its last picture again while the whole one is
         // still being drawn: no piece of the dialog stays behind.
-        EXPECT_TRUE(x.waitUntil([&] { return x.grabArea(middle) == shown; }, answerBound))
-            << "the dialog's place in the view is not drawn again, press " << press;
+        const Clock::time_point now = Clock::now();
+        EXPECT_TRUE(now < pictureEnds &&
+                    x.waitUntil([&] { return x.grabArea(middle) == underTheDialog; },
+                                std::chrono::duration_cast<milliseconds>(pictureEnds - now)))
+            << "the dialog's place in the view is not drawn again before the whole picture under way "
+               "could have ended, press "
+            << press << "; the dialog was closed " << seconds(now - standing->since)
+            << " s after the view stood, the picture ends no sooner than " << seconds(wholePicture) << " s";
     }
-    std::string seconds;
-    for (const double answer : answers) {
-        seconds += " " + std::to_string(answer);
-    }
-    EXPECT_EQ(answered, answersWanted) << "Save As answered after (s):" << seconds;
+    EXPECT_EQ(answered, answersWanted) << "Save As answered after (s):" << answers;
     picture("dear-frames-still-view");
 
-    // The wheel moved the project's camera: Ctrl+Q asks about the change at once, and Discard
-    // (Tab, Space) ends the program within the bound, the picture under way included.
+    // The wheel moved the project's camera: Ctrl+Q, within a whole picture, asks about the change
+    // before that picture can have ended, and Discard (Tab, Space) ends the program within the
+    // bound, the picture under way included.
+    const std::optional<Standing> standing = turnTheWheel(pressesAtMost);
+    ASSERT_TRUE(standing);
+    const Clock::time_point pictureEnds = standing->since + wholePicture;
     const std::vector<Window> beforeQuit = x.visibleWindows();
-    const Clock::time_point asked = Clock::now();
     ASSERT_TRUE(keysTo(*main, "ctrl+q"));
     const std::optional<Window> question = x.waitForNewWindow(beforeQuit, windowDeadline);
     ASSERT_TRUE(question) << "Ctrl+Q asks nothing about the moved camera";
-    EXPECT_LE(Clock::now() - asked, answerBound) << "the question came late";
+    EXPECT_LT(Clock::now(), pictureEnds) << "the question waited for the whole picture under way";
     ASSERT_TRUE(x.waitForPainted(*question));
     picture("dear-frames-quit-question");
     ASSERT_TRUE(x.focus(*question));
