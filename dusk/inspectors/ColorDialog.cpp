@@ -8,7 +8,6 @@
 #include "noon/style/NoonStyle.h"
 #include "noon/widgets/Label.h"
 
-#include <QApplication>
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -46,8 +45,7 @@ bool isHsv(Component component) {
 } // namespace
 
 ColorDialog::ColorDialog(const QColor& initial, QWidget* parent)
-    : QDialog(parent), m_preview(new ColorPreviewWidget(this)),
-      m_buttons(new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this)) {
+    : QDialog(parent), m_preview(new ColorPreviewWidget(this)) {
     setWindowTitle(translate("Material", "TXT_SelectColor", "Select Color"));
 
     const int extent = swatchExtent(qobject_cast<noon::NoonStyle*>(style()));
@@ -73,6 +71,8 @@ ColorDialog::ColorDialog(const QColor& initial, QWidget* parent)
         (isHsv(component) ? hsvForm : rgbForm)->addRow(translate("Material", row.key, row.english), box);
     }
 
+    // Made after the boxes, so that Tab goes through the boxes first.
+    m_buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     // A click on a button leaves the focus in the box being typed in: accept() commits its entry
     // and can then keep the dialog open on it, which a commit by the focus leaving would not allow.
     for (QAbstractButton* button : m_buttons->buttons()) {
@@ -91,6 +91,8 @@ ColorDialog::ColorDialog(const QColor& initial, QWidget* parent)
     layout->addWidget(m_buttons);
 
     setCurrentColor(initial);
+    // The dialog opens in its first box, as the user reads it.
+    box(Component::Hue)->setFocus(Qt::OtherFocusReason);
 }
 
 ColorDialog::~ColorDialog() {

@@ -57,7 +57,7 @@ private:
     ColorPreviewWidget* m_preview;
     std::array<noon::SpinBox*, 6> m_boxes{};
     std::array<std::unique_ptr<TypedValueBox>, 6> m_typed;
-    QDialogButtonBox* m_buttons;
+    QDialogButtonBox* m_buttons = nullptr;
 };
 
 } // namespace quorin::dusk
