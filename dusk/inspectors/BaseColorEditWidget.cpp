@@ -1,11 +1,11 @@
 #include "dusk/inspectors/BaseColorEditWidget.h"
 
+#include "dusk/inspectors/ColorDialog.h"
 #include "dusk/widgets/ColorPreviewWidget.h"
 #include "dusk/widgets/DoubleEditWidget.h"
 
 #include "noon/style/NoonStyle.h"
 
-#include <QColorDialog>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QIcon>
@@ -86,12 +86,12 @@ void BaseColorEditWidget::onComponentEdited(std::size_t row, double value) {
 void BaseColorEditWidget::openColorDialog() {
     // The colour is taken only when the user presses OK, as one edit: the colours tried in the
     // dialog are not announced, so Cancel leaves the editor and its listeners as they were.
-    QPointer<QColorDialog> dialog = new QColorDialog(color(m_components), this);
+    QPointer<ColorDialog> dialog = new ColorDialog(color(m_components), this);
     const int result = dialog->exec();
     if (dialog.isNull()) {
         return;
     }
-    const QColor chosen = dialog->selectedColor();
+    const QColor chosen = dialog->currentColor();
     dialog->deleteLater();
     if (result != QDialog::Accepted || !chosen.isValid()) {
         return;

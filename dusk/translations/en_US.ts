@@ -1492,6 +1492,41 @@ Maybe the file is corrupted</translation>
 <context>
     <name>Material</name>
     <message>
+        <source>TXT_SelectColor</source>
+        <comment>Select Color</comment>
+        <translation>Select Color</translation>
+    </message>
+    <message>
+        <source>TXT_Hue</source>
+        <comment>Hue</comment>
+        <translation>Hue</translation>
+    </message>
+    <message>
+        <source>TXT_Sat</source>
+        <comment>Sat</comment>
+        <translation>Sat</translation>
+    </message>
+    <message>
+        <source>TXT_Val</source>
+        <comment>Val</comment>
+        <translation>Val</translation>
+    </message>
+    <message>
+        <source>TXT_Red</source>
+        <comment>Red</comment>
+        <translation>Red</translation>
+    </message>
+    <message>
+        <source>TXT_Green</source>
+        <comment>Green</comment>
+        <translation>Green</translation>
+    </message>
+    <message>
+        <source>TXT_Blue</source>
+        <comment>Blue</comment>
+        <translation>Blue</translation>
+    </message>
+    <message>
         <source>TXT_Bump</source>
         <comment>Bump</comment>
         <translation>Bump</translation>

@@ -382,23 +382,28 @@ bool NumericBoxBehaviour::handleEvent(QEvent* event, bool whole) {
         if (const std::optional<double> number = typedNumber(text)) {
             const auto [start, length] = numberSpan(text);
             m_committing = TypedNumber{*number, text.mid(start, length).trimmed()};
+            m_commitEvent = event;
         }
     }
     return false;
 }
 
 void NumericBoxBehaviour::afterEvent(QEvent* event) {
-    if (!m_committing) {
+    if (!m_committing || event != m_commitEvent) {
         return;
     }
-    // What the box shows now is what it kept; its owner may keep another value when it stores it.
+    m_commitEvent = nullptr;
     const TypedNumber typed = *std::exchange(m_committing, std::nullopt);
+    // The owner may have refused the value as it stored it (refuse): the box says why already.
+    const bool refused = !refusal().isEmpty();
+    // What the box shows now is what it kept; its owner may keep another value when it stores it.
     const bool changed = boxValue() != m_valueBeforeEdit;
-    if (!tellWhatWasKept(typed) && changed) {
+    if (!refused && !tellWhatWasKept(typed) && changed) {
         m_awaitingShow = typed;
     }
-    if (!notice().isEmpty() && isCommitKey(event)) {
-        // The box says what it kept instead: the Return is the user's again once they have read it.
+    if ((refused || !notice().isEmpty()) && isCommitKey(event)) {
+        // The box says what it kept or why it refused instead: the Return is the user's again once
+        // they have read it.
         event->accept();
     }
 }

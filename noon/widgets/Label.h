@@ -172,8 +172,11 @@ private:
     // An edit (typing or steps) begun and not yet committed or cancelled.
     bool m_pending = false;
     double m_valueBeforeEdit = 0.0;
-    // The number of the text being committed, until the commit has been handled.
+    // The number of the text being committed, until the commit has been handled, and the event that
+    // commits it: the events the box is sent while its base class handles that one (the input
+    // method's queries as the text is selected) are not the commit.
     std::optional<TypedNumber> m_committing;
+    const QEvent* m_commitEvent = nullptr;
     // A number committed as typed, until the owner shows the value it stored.
     std::optional<TypedNumber> m_awaitingShow;
     // The value a notice on show speaks of.

@@ -80,23 +80,6 @@ protected:
         return reader.document().entitiesOfType(Type::Material).size();
     }
 
-    // Starts the program and makes a new project from its welcome window with Ctrl+N: the main
-    // window once its editing page is laid out; empty, with the failure recorded, otherwise.
-    std::optional<Window> startWithANewProject() {
-        ProgramDriver& x = driver();
-        const std::optional<Window> welcome = startProgram();
-        if (!welcome || !x.waitForPainted(*welcome) || !keysTo(*welcome, "ctrl+n")) {
-            ADD_FAILURE() << "no welcome window";
-            return std::nullopt;
-        }
-        const std::optional<Window> main = waitForMainWindow();
-        if (!main || !waitForEditingPage(*main)) {
-            ADD_FAILURE() << "Ctrl+N shows no main window with its editing page";
-            return std::nullopt;
-        }
-        return main;
-    }
-
     // The welcome window and the main window of an open made from the welcome window with Ctrl+O
     // and the Open dialog; a window left empty, with the failure recorded, when it does not come.
     struct OpenedWindows {

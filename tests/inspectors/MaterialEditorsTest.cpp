@@ -35,6 +35,7 @@
 #include "support/TempDir.h"
 #include "support/TestHome.h"
 
+#include "inspectors/support/PictureThemes.h"
 #include "inspectors/support/WidgetInput.h"
 
 #include "noon/style/NoonStyle.h"
@@ -1272,14 +1273,8 @@ QImage savePicture(QWidget* widget, const std::string& name, int height = -1) {
 }
 
 TEST_F(MaterialEditors, PicturesOfTheEditorsUnderBothThemes) {
-    auto* style = new noon::NoonStyle();
-    style->setAnimationsEnabled(false);
-    QApplication::setStyle(style);
-    const struct {
-        const char* name;
-        QString file;
-    } themes[] = {{"light", QStringLiteral(":/dusk/resources/themes/light.json")},
-                  {"dark", QStringLiteral(":/dusk/resources/themes/dark.json")}};
+    noon::NoonStyle* style = test::installToolkitStyle();
+    const auto themes = test::bothThemes();
     std::map<std::string, std::vector<QImage>> pictures;
     for (const auto& theme : themes) {
         style->setTheme(noon::Theme(theme.file));

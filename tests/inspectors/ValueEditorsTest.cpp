@@ -2,6 +2,7 @@
 // confirmed with Return, the wheel turned over a spin box, check boxes and segments clicked,
 // presets chosen from the open list, the colour dialog confirmed or cancelled. Every signal is
 // logged with its value, so that a case checks what was emitted, how often and in which order.
+#include "dusk/inspectors/ColorDialog.h"
 #include "dusk/inspectors/ColorSegmentedWidget.h"
 #include "dusk/inspectors/HsvEditWidget.h"
 #include "dusk/inspectors/IntensityWidget.h"
@@ -29,7 +30,6 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
-#include <QColorDialog>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFocusFrame>
@@ -1105,7 +1105,7 @@ public:
 
 private:
     void answer() {
-        auto* dialog = qobject_cast<QColorDialog*>(QApplication::activeModalWidget());
+        auto* dialog = qobject_cast<ColorDialog*>(QApplication::activeModalWidget());
         if (dialog == nullptr) {
             return;
         }
@@ -1173,7 +1173,7 @@ TEST(ValueEditors, TheColourDialogAppliesItsColourOnOkOnlyAsOneEdit) {
             EXPECT_EQ(color.rgbEditor()->preview()->color().rgb(), start.rgb());
         }
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        EXPECT_EQ(color.rgbEditor()->findChild<QColorDialog*>(), nullptr)
+        EXPECT_EQ(color.rgbEditor()->findChild<ColorDialog*>(), nullptr)
             << "the dialog is deleted after use";
     }
 }

@@ -17,6 +17,7 @@
 #include "dusk/widgets/DoubleSegmentedWidget.h"
 #include "dusk/widgets/SectionWidget.h"
 #include "dusk/widgets/SegmentedControl.h"
+#include "inspectors/support/PictureThemes.h"
 #include "inspectors/support/WidgetInput.h"
 
 #include "noon/style/NoonStyle.h"
@@ -216,14 +217,8 @@ QColor pixelAtCentre(const QImage& image, const QWidget* page, const QWidget* wi
 } // namespace
 
 TEST(ValueGallery, EveryValueEditorIsDrawnInItsStatesUnderBothThemes) {
-    auto* style = new noon::NoonStyle();
-    style->setAnimationsEnabled(false);
-    QApplication::setStyle(style);
-    const struct {
-        const char* name;
-        QString file;
-    } themes[] = {{"light", QStringLiteral(":/dusk/resources/themes/light.json")},
-                  {"dark", QStringLiteral(":/dusk/resources/themes/dark.json")}};
+    noon::NoonStyle* style = test::installToolkitStyle();
+    const auto themes = test::bothThemes();
 
     std::vector<QImage> pictures;
     for (const auto& theme : themes) {

@@ -28,10 +28,12 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QFocusEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QInputMethodQueryEvent>
 #include <QIcon>
 #include <QKeyEvent>
 #include <QLocale>
@@ -637,6 +639,56 @@ TEST_F(WidgetsTest, NumericBoxesStoreTheNumberTypedOrRefuseTheEntryWhole) {
     const QColor error = theme().statusColorError;
     EXPECT_LE(std::abs(border.red() - error.red()), 40) << border.name().toStdString();
     EXPECT_LE(std::abs(border.green() - error.green()), 40) << border.name().toStdString();
+}
+
+// A Return that commits a number the box keeps other than typed stays in the box, which says what
+// it kept, so that a dialog's default button does not run on it unseen. The platform's input
+// method asks the box about its text (a nested query) while the box handles the Return and selects
+// its text; that query once took the commit as its own, and the Return went on to the default
+// button.
+TEST_F(WidgetsTest, AReturnOnANumberKeptOtherThanTypedStaysInTheBoxThoughTheInputMethodAsksMeanwhile) {
+    QDialog dialog;
+    auto* layout = new QHBoxLayout(&dialog);
+    auto* real = new DoubleSpinBox(&dialog);
+    real->setRange(0.0, 1.0);
+    real->setDecimals(2);
+    auto* whole = new SpinBox(&dialog);
+    whole->setRange(0, 255);
+    auto* ok = new QPushButton(QStringLiteral("OK"), &dialog);
+    ok->setDefault(true);
+    QObject::connect(ok, &QPushButton::clicked, &dialog, &QDialog::accept);
+    layout->addWidget(real);
+    layout->addWidget(whole);
+    layout->addWidget(ok);
+    QSignalSpy accepted(&dialog, &QDialog::accepted);
+
+    const struct {
+        QAbstractSpinBox* box;
+        const char* typed;
+        bool kept;
+    } cases[] = {
+        {whole, "300", true}, {whole, "-1", true}, {real, "1e3", true}, {real, "0.123", true}, {whole, "12", false},
+    };
+    for (const bool asked : {false, true}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.typed) + (asked ? ", the input method asking" : ""));
+            ASSERT_TRUE(showActive(dialog));
+            QMetaObject::Connection query;
+            if (asked) {
+                query = QObject::connect(c.box, &QAbstractSpinBox::editingFinished, c.box, [box = c.box] {
+                    QInputMethodQueryEvent event(Qt::ImQueryInput);
+                    QApplication::sendEvent(box, &event);
+                });
+            }
+            const int before = accepted.count();
+            typeAndCommit(c.box, QString::fromLatin1(c.typed), false);
+            QObject::disconnect(query);
+            const NumericBoxBehaviour& behaviour = *NumericBoxBehaviour::of(c.box);
+            EXPECT_EQ(!behaviour.notice().isEmpty(), c.kept) << behaviour.notice().toStdString();
+            EXPECT_EQ(accepted.count(), before + (c.kept ? 0 : 1)) << "the default button ran on a number kept unseen";
+            EXPECT_EQ(dialog.isVisible(), c.kept);
+        }
+    }
 }
 
 TEST_F(WidgetsTest, ClearLayoutDeletesWidgetsSpacersAndNestedLayouts) {

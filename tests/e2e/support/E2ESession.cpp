@@ -181,6 +181,20 @@ std::optional<Window> E2ESession::waitForMainWindow() {
     return m_driver.waitForWindow(" - Solvane Nox$", windowDeadline);
 }
 
+std::optional<Window> E2ESession::startWithANewProject() {
+    const std::optional<Window> welcome = startProgram();
+    if (!welcome || !m_driver.waitForPainted(*welcome) || !keysTo(*welcome, "ctrl+n")) {
+        ADD_FAILURE() << "no welcome window";
+        return std::nullopt;
+    }
+    const std::optional<Window> main = waitForMainWindow();
+    if (!main || !waitForEditingPage(*main)) {
+        ADD_FAILURE() << "Ctrl+N shows no main window with its editing page";
+        return std::nullopt;
+    }
+    return main;
+}
+
 std::optional<ScreenRect> E2ESession::waitForEditingPage(ProgramDriver& x, Window main) {
     std::optional<ScreenRect> viewport;
     const bool shown = x.waitUntil(

@@ -84,6 +84,10 @@ protected:
     std::optional<ScreenRect> waitForEditingPage(Window main) { return waitForEditingPage(m_driver, main); }
     static std::optional<ScreenRect> waitForEditingPage(ProgramDriver& x, Window main);
 
+    // Starts the program and makes a new project from its welcome window with Ctrl+N: the main
+    // window once its editing page is laid out; empty, with the failure recorded, otherwise.
+    std::optional<Window> startWithANewProject();
+
     // Opens the command palette on `window`, types `text`, runs the first command found and
     // closes the palette. The forms with a driver drive another program than this run's own.
     void runFromPalette(Window window, const std::string& text);
