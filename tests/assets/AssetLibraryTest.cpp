@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -149,28 +151,56 @@ TEST_F(AssetLibraryImport, ImportsGoOnWhileTheEngineIsSuspended) {
 }
 
 // An OBJ of many small groups runs two steps a group. The engine's tick comes with the frame,
-// which may take seconds: the steps are launched as soon as the one before ends, not one a tick.
+// which may take seconds: the steps are launched as soon as the one before ends, not one a tick,
+// until the tick's budget is spent. The budget's clock is the test's, so that what a tick fits
+// does not depend on the machine's pace: standing still, the budget is never spent; jumping
+// past it at each reading, it is spent at the tick's first poll.
 TEST_F(AssetLibraryImport, AnImportOfManySmallStepsNeedsFarFewerTicksThanSteps) {
+    using Clock = AssetLibraryImpl::StepClock;
+    using TimePoint = std::chrono::steady_clock::time_point;
     constexpr int kGroups = 400;
-    const fs::path obj = m_project.file("parts.obj");
-    test::writeGroupedStripsObj(obj, kGroups, 2);
-    // Not embedded: the assets are not written into the project one by one at the end.
-    library().importList(obj, {});
-    int ticks = 0;
-    ASSERT_TRUE(m_project.tickUntil([&] {
-        ++ticks;
-        return library().tasks().empty();
-    }));
-    ASSERT_EQ(m_events.changes().at(1), "importerAdded");
-    int meshes = 0;
-    for (const Uri& uri : library().importerAssets(library().importerOfFile(obj))) {
-        meshes += library().assetDescriptor(uri)->type == AssetType::Mesh ? 1 : 0;
+    constexpr int kSteps = 2 * kGroups;
+    const struct {
+        Clock clock;
+        bool withinBudget;
+        const char* what;
+    } cases[] = {
+        {[] { return TimePoint{}; }, true, "a clock that stands still"},
+        {[now = TimePoint{}]() mutable { return now += AssetLibraryImpl::kStepBudget; }, false,
+         "a clock past the budget at each reading"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        LibraryProject project;
+        ImportEvents events(project.library());
+        RecordedErrors errors(project.system());
+        project.library().setStepClock(c.clock);
+        const fs::path obj = project.file("parts.obj");
+        test::writeGroupedStripsObj(obj, kGroups, 2);
+        // Not embedded: the assets are not written into the project one by one at the end.
+        project.library().importList(obj, {});
+        int ticks = 0;
+        ASSERT_TRUE(project.tickUntil([&] {
+            ++ticks;
+            return project.library().tasks().empty();
+        }));
+        ASSERT_EQ(events.changes().at(1), "importerAdded");
+        int meshes = 0;
+        for (const Uri& uri : project.library().importerAssets(project.library().importerOfFile(obj))) {
+            meshes += project.library().assetDescriptor(uri)->type == AssetType::Mesh ? 1 : 0;
+        }
+        EXPECT_EQ(meshes, kGroups);
+        EXPECT_TRUE(errors.entries.empty());
+        std::printf("%s: %d steps in %d ticks\n", c.what, kSteps, ticks);
+        if (c.withinBudget) {
+            // Each step launched by a poll and taken by the next: paced by the tick, the import
+            // would need four ticks a group.
+            EXPECT_LT(ticks, kGroups) << "the import's steps are paced by the tick";
+        } else {
+            // The GUI thread is not held past the budget for the rest of the import.
+            EXPECT_GE(ticks, kSteps) << "a tick ran steps past its budget";
+        }
     }
-    EXPECT_EQ(meshes, kGroups);
-    // Two steps a group, each launched by a poll and taken by the next: paced by the tick, the
-    // import would need four ticks a group.
-    EXPECT_LT(ticks, kGroups) << "the import's steps are paced by the tick";
-    EXPECT_TRUE(m_errors.entries.empty());
 }
 
 TEST_F(AssetLibraryImport, ImportingAFileThatIsImportedAlreadyIsRefused) {

@@ -1,6 +1,7 @@
 #include "support/ImageFixtures.h"
 #include "support/ImportedAssets.h"
 #include "support/NearVectors.h"
+#include "support/CpuTime.h"
 #include "support/TempDir.h"
 
 #include "asset/AssetImporter.h"
@@ -43,6 +44,9 @@ using test::expectNear;
 
 // The assets of one import, sorted by kind.
 struct Imported : ImportedAssets {
+    // The processor time the import took: what it cost, however slowly a loaded machine ran it.
+    double cpuSeconds = 0.0;
+
     [[nodiscard]] const SubMesh& section(const std::string& mesh, std::size_t index) const {
         const auto asset = byName<MeshAsset>(mesh);
         EXPECT_NE(asset, nullptr) << mesh;
@@ -102,19 +106,23 @@ protected:
     }
 
     // The import on a thread of its own, given a deadline: a read that waits for good (a FIFO,
-    // a device read to no end) fails the test and ends the process rather than blocking it.
+    // a device read to no end) fails the test and ends the process rather than blocking it. The
+    // deadline only ends an import that hangs; what an import costs is its processor time (this
+    // thread spends none while it waits).
     [[nodiscard]] static Imported importWithinDeadline(const fs::path& path) {
         Imported result;
         result.importer = importerOf(path);
         std::promise<bool> ended;
         std::future<bool> outcome = ended.get_future();
+        const double begin = test::processCpuSeconds();
         std::thread steps([importer = result.importer, &ended] { ended.set_value(importer->runAllSteps()); });
-        if (outcome.wait_for(std::chrono::seconds(30)) != std::future_status::ready) {
-            ADD_FAILURE() << "the import of " << path << " still runs after 30 s";
+        if (outcome.wait_for(std::chrono::seconds(120)) != std::future_status::ready) {
+            ADD_FAILURE() << "the import of " << path << " still runs after 120 s";
             std::fflush(stdout);
             std::_Exit(1);
         }
         steps.join();
+        result.cpuSeconds = test::processCpuSeconds() - begin;
         result.succeeded = outcome.get();
         return result;
     }
@@ -792,11 +800,10 @@ double signedAreaOfOutline(const std::vector<glm::vec3>& outline) {
 // outline.
 TEST_F(ObjImport, AFaceOfManyCornersIsTriangulatedInTimeCloseToProportionalToIt) {
     constexpr std::size_t kCorners = 50'000;
-    const auto begin = std::chrono::steady_clock::now();
     const Imported result = importWithinDeadline(write("site.obj", starOutline(kCorners)));
-    const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
     ASSERT_TRUE(result.succeeded);
-    std::printf("the outline of %zu corners was imported in %.2f s\n", kCorners, seconds);
+    std::printf("the outline of %zu corners was imported in %.2f processor s\n", kCorners, result.cpuSeconds);
+    EXPECT_LT(result.cpuSeconds, 30.0);
     const SubMesh& section = result.section("site_1", 0);
     ASSERT_EQ(section.triangles.size(), kCorners - 2);
     std::vector<glm::vec3> outline;
@@ -833,11 +840,11 @@ TEST_F(ObjImport, AFaceWhoseOutlineCrossesItselfEverywhereIsCutInBoundedTime) {
     for (std::size_t k = 0; k < kCorners; ++k) {
         text += " " + std::to_string(1 + k * (kCorners / 2) % kCorners);
     }
-    const auto begin = std::chrono::steady_clock::now();
     const Imported result = importWithinDeadline(write("star.obj", text + "\n"));
-    const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
     ASSERT_TRUE(result.succeeded);
-    std::printf("the crossing outline of %zu corners was imported in %.2f s\n", kCorners, seconds);
+    std::printf("the crossing outline of %zu corners was imported in %.2f processor s\n", kCorners,
+                result.cpuSeconds);
+    EXPECT_LT(result.cpuSeconds, 30.0);
     EXPECT_EQ(result.section("star_1", 0).triangles.size(), kCorners - 2);
 }
 

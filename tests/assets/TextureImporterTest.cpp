@@ -1,4 +1,5 @@
 #include "support/ImageFixtures.h"
+#include "support/CpuTime.h"
 #include "support/TempDir.h"
 
 #include "asset/AssetImporter.h"
@@ -12,7 +13,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 
 namespace {
 
@@ -285,7 +285,8 @@ TEST(TextureImporter, AnImageCutShortIsRefusedSayingItsDataEndsEarlyInEveryForma
     }
 }
 
-// Decoding such a file first would take seconds and gigabytes before it failed.
+// Decoding such a file first would take seconds and gigabytes before it failed: seconds of the
+// processor's time, which a loaded machine does not stretch as it does wall time.
 TEST(TextureImporter, ImagesBeyondTheBudgetAreRefusedFromTheirHeaderAtOnce) {
     TempDir dir;
     const std::filesystem::path png = dir.path() / "deep.png";
@@ -293,19 +294,19 @@ TEST(TextureImporter, ImagesBeyondTheBudgetAreRefusedFromTheirHeaderAtOnce) {
     writeFile(png, pngHeaderDeclaring(11585, 11585, 16, 6));
     writeFile(hdr, hdrHeaderDeclaring(11585, 11585));
 
-    const auto start = std::chrono::steady_clock::now();
+    const double start = threadCpuSeconds();
     EXPECT_FALSE(importFile(png).succeeded);
     EXPECT_FALSE(importFile(hdr).succeeded);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    EXPECT_LT(threadCpuSeconds() - start, 1.0);
 }
 
 TEST(ImageCodecBudget, DecodingRefusesAnImageBeyondTheBudgetFromItsHeader) {
     const std::vector<std::uint8_t> png = pngHeaderDeclaring(11585, 11585, 16, 6);
     const std::vector<std::uint8_t> hdr = hdrHeaderDeclaring(11585, 11585);
-    const auto start = std::chrono::steady_clock::now();
+    const double start = threadCpuSeconds();
     EXPECT_TRUE(utils::decodeImage(png, {1, 1}, TextureFormat::BGR24).empty());
     EXPECT_TRUE(utils::decodeImage(hdr, {1, 1}, TextureFormat::BGR24).empty());
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    EXPECT_LT(threadCpuSeconds() - start, 1.0);
 }
 
 TEST(ImageBudget, CountsTheBytesOfTheDecodedFormat) {

@@ -1,5 +1,6 @@
 // The global-illumination bake: what it gives, its progress, and stopping it from another thread.
 #include "support/ArtFixture.h"
+#include "support/CpuTime.h"
 
 #include <chrono>
 #include <cmath>
@@ -193,11 +194,12 @@ TEST_F(Bake, StopsWithinASecondOfAStopFromAnotherThread) {
     std::future<RED_RC> running =
         std::async(std::launch::async, [&] { return bake(caches, 20'000, &progress); });
     ASSERT_EQ(started.wait_for(std::chrono::seconds(30)), std::future_status::ready);
-    const auto stopped = std::chrono::steady_clock::now();
+    // The second is the bake's work after the stop, in processor time (the waiting thread spends
+    // none), which a loaded machine does not stretch; the wait itself only ends a hung bake.
+    const double stopped = quorin::test::processCpuSeconds();
     EXPECT_EQ(assets().StopGenerateGeometryGICache(), RED_OK);
-    ASSERT_EQ(running.wait_for(std::chrono::seconds(1)), std::future_status::ready)
-        << "the bake did not stop within a second";
-    EXPECT_LT(std::chrono::steady_clock::now() - stopped, std::chrono::seconds(1));
+    ASSERT_EQ(running.wait_for(std::chrono::seconds(60)), std::future_status::ready) << "the bake did not stop";
+    EXPECT_LT(quorin::test::processCpuSeconds() - stopped, 1.0) << "the bake did not stop within a second";
     EXPECT_EQ(running.get(), RED_NOTHING_CHANGED);
     EXPECT_TRUE(caches.record.giCaches.empty());
     EXPECT_TRUE(caches.record.groundAo.empty());

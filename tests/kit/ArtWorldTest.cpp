@@ -1,8 +1,8 @@
 // The real-time world: its life on a kit window and what it draws into its render list.
 #include "support/ArtFixture.h"
+#include "support/CpuTime.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cmath>
 #include <string>
@@ -343,7 +343,8 @@ TEST_F(World, RemovedAndDeletedInstancesLeaveThePicture) {
 // Showing or hiding the instances of a model of many objects one by one (a visibility change, a
 // thumbnail picturing one definition alone), and the world taking them in: each instance took a
 // pass over every instance placed, so the whole cost grew with the square of their number. Four times the instances now take about
-// four times as long, and the earth still holds each once, in the order it was placed.
+// four times as long, and the earth still holds each once, in the order it was placed. The cost is
+// the processor time spent, which does not stretch on a loaded machine as wall time does.
 TEST_F(World, PlacingAndRemovingManyInstancesTakesTimeProportionalToTheirNumber) {
     lookDown();
     const Picture picture = startWorld(32, 32);
@@ -354,7 +355,7 @@ TEST_F(World, PlacingAndRemovingManyInstancesTakesTimeProportionalToTheirNumber)
         for (RED::Object*& instance : instances) {
             EXPECT_EQ(assets().CreateGeometryInstance(instance, box.geometry), RED_OK);
         }
-        const auto begin = std::chrono::steady_clock::now();
+        const double begin = quorin::test::processCpuSeconds();
         for (int pass = 0; pass < 2; ++pass) {
             for (RED::Object* instance : instances) {
                 EXPECT_EQ(earth().AddGeometry(instance, RED::Matrix::IDENTITY), RED_OK);
@@ -375,7 +376,7 @@ TEST_F(World, PlacingAndRemovingManyInstancesTakesTimeProportionalToTheirNumber)
             EXPECT_EQ(earth().RemoveGeometry(instances.front()), RED_NOTHING_CHANGED);
             EXPECT_EQ(world().Update(true), RED_OK);
         }
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+        const double seconds = quorin::test::processCpuSeconds() - begin;
         for (RED::Object* instance : instances) {
             EXPECT_EQ(assets().DeleteGeometry(instance), RED_OK);
         }
@@ -384,7 +385,7 @@ TEST_F(World, PlacingAndRemovingManyInstancesTakesTimeProportionalToTheirNumber)
     constexpr int kInstances = 2'000;
     const double small = cycle(kInstances);
     const double large = cycle(4 * kInstances);
-    std::printf("%d instances placed and removed twice in %.3f s, %d in %.3f s\n", kInstances, small,
+    std::printf("%d instances placed and removed twice in %.3f processor s, %d in %.3f s\n", kInstances, small,
                 4 * kInstances, large);
     EXPECT_LT(large, 8.0 * small + 0.05);
     // The box placed first is still drawn, and alone.

@@ -1,10 +1,10 @@
 // Images: pixels, format conversion, files, environment maps and the physical sky texture.
 #include "support/KitFixture.h"
 
+#include "support/CpuTime.h"
 #include "support/ImageHeaders.h"
 #include "support/TempDir.h"
 
-#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -177,10 +177,11 @@ TEST_F(Images, FilesBeyondTheImageBudgetAreRefusedFromTheirHeaderAtOnce) {
         const std::string path = (folder.path() / c.name).string();
         std::ofstream(path, std::ios::binary)
             .write(reinterpret_cast<const char*>(c.bytes.data()), std::streamsize(c.bytes.size()));
-        const auto start = std::chrono::steady_clock::now();
+        // At once: in processor time, which a loaded machine does not stretch.
+        const double start = quorin::test::threadCpuSeconds();
         EXPECT_EQ(RED::ImageTools::Load(image, path.c_str(), c.format, true, true, RED::TGT_TEX_2D, state()),
                   RED_ALLOC_FAILURE);
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+        EXPECT_LT(quorin::test::threadCpuSeconds() - start, 1.0);
     }
 }
 

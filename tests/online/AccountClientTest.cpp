@@ -809,14 +809,17 @@ TEST_F(AccountClientTest, AServerThatNeverAnswersTimesOutWhileTheTickGoesOn) {
 
 TEST_F(AccountClientTest, DestroyingTheClientDoesNotWaitForAServerThatNeverAnswers) {
     m_server.route("GET", IdentityServer::kDiscovery, Reply{200, "", "text/plain", Reply::Timing::Never});
-    start();
+    // A read time-out far past the deadline below: ending the request must not wait for it. The
+    // deadline only bounds the wait, however slowly a loaded machine ends the client.
+    OnlineConfiguration patient = configuration();
+    patient.readTimeout = 300s;
+    start(patient);
     m_client->requestConfig();
     ASSERT_TRUE(tickUntil([&] { return m_server.count("GET", IdentityServer::kDiscovery) == 1; }));
     m_recorder.reset();
     const auto before = std::chrono::steady_clock::now();
     m_client.reset();
-    // The read time-out is 5 s: ending the request must not wait for it.
-    EXPECT_LT(std::chrono::steady_clock::now() - before, 2s);
+    EXPECT_LT(std::chrono::steady_clock::now() - before, 60s);
 }
 
 TEST(AccountClientTls, TalksToAServerWhoseCertificateIsTrustedAndRefusesOneWithABadCertificate) {

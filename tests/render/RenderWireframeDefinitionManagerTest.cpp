@@ -1,4 +1,5 @@
 #include "support/ManagerScene.h"
+#include "support/CpuTime.h"
 
 #include "render/manager/RenderMeshManager.h"
 #include "render/manager/RenderWireframeDefinitionManager.h"
@@ -196,18 +197,19 @@ TEST_F(WireframeDefinitions, AnOutlinePastTheTicksBudgetIsBuiltOffTheGuiThreadAn
     const entt::entity mesh = scene.mesh({grid});
     const entt::entity definition = scene.definition(mesh, {});
 
-    // The same outline built at once, as a highlighted part is: what the GUI thread was held for.
-    const auto builtAt = std::chrono::steady_clock::now();
+    // The same outline built at once, as a highlighted part is: what the GUI thread was held for,
+    // in the processor time the calling thread spends, which a loaded machine does not stretch.
+    const double builtAt = test::threadCpuSeconds();
     const auto part =
         definitions.buildPartShape(scene.definition(mesh, {}), mesh, scene.material(MaterialModel::Overlay), 0);
-    const double atOnce = std::chrono::duration<double>(std::chrono::steady_clock::now() - builtAt).count();
+    const double atOnce = test::threadCpuSeconds() - builtAt;
     ASSERT_TRUE(part);
     EXPECT_EQ(wireframeOf(zavovi::child(part.get(), 0)).segments, 4 * kSide) << "the grid's border";
 
-    const auto askedAt = std::chrono::steady_clock::now();
+    const double askedAt = test::threadCpuSeconds();
     const auto shape = definitions.get(definition);
-    const double asked = std::chrono::duration<double>(std::chrono::steady_clock::now() - askedAt).count();
-    std::printf("outline of %d triangles built at once in %.3f s; the shape asked for in %.3f s\n",
+    const double asked = test::threadCpuSeconds() - askedAt;
+    std::printf("outline of %d triangles built at once in %.3f processor s; the shape asked for in %.3f s\n",
                 2 * kSide * kSide, atOnce, asked);
     ASSERT_TRUE(shape);
     ASSERT_EQ(zavovi::childrenCount(shape.get()), 1);

@@ -12,6 +12,7 @@
 #include "dusk/widgets/SearchLineWidget.h"
 #include "dusk/windows/ImporterOptionDialog.h"
 #include "storage/support/DocumentSystem.h"
+#include "support/CpuTime.h"
 #include "support/TempDir.h"
 
 #include "api/Archetype.h"
@@ -600,13 +601,14 @@ protected:
         return rows;
     }
 
-    // Seconds to type the word into the page's search line, one key at a time.
+    // Seconds of processor time to type the word into the page's search line, one key at a time:
+    // what the typing costs, which a loaded machine does not stretch as it does wall time.
     static double typeSeconds(AssetLibraryTreeWidget& page, const QString& word) {
         auto* line = page.findChild<SearchLineWidget*>();
-        const auto begin = std::chrono::steady_clock::now();
+        const double begin = test::processCpuSeconds();
         QTest::keyClicks(line, word);
         QApplication::processEvents();
-        return std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+        return test::processCpuSeconds() - begin;
     }
 
     // The page over a library of `definitions` rows, expanded: the seconds to type "oak".
@@ -622,8 +624,11 @@ protected:
         page.show();
         page.view()->expandAll();
         QApplication::processEvents();
+        // Each row hidden alone would be a removal that moves every expanded row's index.
+        QSignalSpy removed(page.view()->proxy(), &QAbstractItemModel::rowsRemoved);
         const double seconds = typeSeconds(page, QStringLiteral("oak"));
         EXPECT_EQ(page.view()->proxy()->rowCount(page.view()->proxy()->index(0, 0)), definitions / 2);
+        EXPECT_EQ(removed.count(), 0) << "the rows the search hides leave one by one";
         return seconds;
     }
 };
@@ -668,7 +673,7 @@ TEST_F(LibrarySearch, FourTimesTheExpandedRowsTakeAboutFourTimesAsLong) {
     constexpr int kDefinitions = 1'500;
     const double small = searchSeconds(kDefinitions);
     const double large = searchSeconds(4 * kDefinitions);
-    std::printf("typing over %d definitions: %.3f s, over %d: %.3f s\n", kDefinitions, small, 4 * kDefinitions,
+    std::printf("typing over %d definitions: %.3f processor s, over %d: %.3f s\n", kDefinitions, small, 4 * kDefinitions,
                 large);
     // Rows x expanded rows would take sixteen times as long.
     EXPECT_LT(large, 8.0 * small + 0.2);
@@ -1036,16 +1041,10 @@ TEST_F(ImportRelay, StepLabelsAndDetachingOnDestruction) {
 
 // An MTL of tens of thousands of materials: every asset's row finds the asset by its address,
 // and the rows join the library tree, as the Library page shows it, in one block. Either done
-// one by one over all the assets took minutes.
+// one by one over all the assets took minutes. Four times the materials now take about four times
+// as long. The cost is the processor time the program spends, which a loaded machine does not
+// stretch as it does wall time.
 TEST_F(ImportRelay, AnImportOfManyMaterialsJoinsTheLibraryTreeInTimeProportionalToIt) {
-    constexpr int kMaterials = 20'000;
-    std::string materials;
-    for (int index = 0; index < kMaterials; ++index) {
-        materials += "newmtl m" + std::to_string(index) + "\nKd 0.5 0.5 0.5\n";
-    }
-    writeText(m_system.file("site/site.mtl"), materials);
-    const fs::path obj = m_system.file("site/site.obj");
-    writeText(obj, "mtllib site.mtl\nv 0 0 0\nv 1 0 0\nv 0 1 0\nusemtl m0\nf 1 2 3\n");
     ImporterController relay(&m_system.system());
     relay.setMissingFilesQuestion(&askAboutMissingFiles);
     BrowserServices services;
@@ -1055,35 +1054,66 @@ TEST_F(ImportRelay, AnImportOfManyMaterialsJoinsTheLibraryTreeInTimeProportional
     view.show();
     const QAbstractItemModel& tree = *view.proxy()->sourceModel();
     const AssetLibraryProxyModel& shown = *view.proxy();
-    QSignalSpy finished(&relay, &ImporterController::importFinished);
+    struct Cost {
+        double imported = 0.0;
+        double undone = 0.0;
+    };
+    // Imports a file of `materials` materials, checks its rows, and undoes it.
+    const auto importAndUndo = [&](int materials) {
+        Cost cost;
+        std::string text;
+        for (int index = 0; index < materials; ++index) {
+            text += "newmtl m" + std::to_string(index) + "\nKd 0.5 0.5 0.5\n";
+        }
+        const std::string folder = "site" + std::to_string(materials) + "/";
+        writeText(m_system.file(folder + "site.mtl"), text);
+        const fs::path obj = m_system.file(folder + "site.obj");
+        writeText(obj, "mtllib site.mtl\nv 0 0 0\nv 1 0 0\nv 0 1 0\nusemtl m0\nf 1 2 3\n");
+        QSignalSpy finished(&relay, &ImporterController::importFinished);
+        QSignalSpy inserted(&tree, &QAbstractItemModel::rowsInserted);
+        QSignalSpy removed(&tree, &QAbstractItemModel::rowsRemoved);
 
-    const auto begin = std::chrono::steady_clock::now();
-    document().assetLibrary().import(obj, dawn::importerOptionsFor(dawn::ImporterType::WavefrontObj));
-    ASSERT_TRUE(runUntil([&] { return finished.count() > 0; }));
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
-    std::printf("%d materials were imported and shown in %.2f s\n", kMaterials, seconds);
-    ASSERT_TRUE(m_system.settle());
-    ASSERT_EQ(tree.rowCount(), 1);
-    // The file's row, which holds the used material, and a row of each unused one.
-    const QModelIndex import = tree.index(0, 0);
-    EXPECT_EQ(tree.index(0, 0, import).data().toString(), "site.obj");
-    int unused = 0;
-    for (int row = 0; row < tree.rowCount(import); ++row) {
-        unused += tree.index(row, 0, import).data().toString().startsWith('m') ? 1 : 0;
-    }
-    EXPECT_EQ(unused, kMaterials - 1);
-    EXPECT_EQ(shown.rowCount(shown.index(0, 0)), tree.rowCount(import) - 1) << "the file's row is hidden";
-    EXPECT_LT(seconds, 20.0);
+        const auto wallBegin = std::chrono::steady_clock::now();
+        const double begin = test::processCpuSeconds();
+        document().assetLibrary().import(obj, dawn::importerOptionsFor(dawn::ImporterType::WavefrontObj));
+        EXPECT_TRUE(runUntil([&] { return finished.count() > 0; }));
+        cost.imported = test::processCpuSeconds() - begin;
+        std::printf("%d materials were imported and shown in %.2f processor s (%.2f s), in %lld blocks\n",
+                    materials, cost.imported,
+                    std::chrono::duration<double>(std::chrono::steady_clock::now() - wallBegin).count(),
+                    static_cast<long long>(inserted.count()));
+        EXPECT_TRUE(m_system.settle());
+        EXPECT_EQ(tree.rowCount(), 1);
+        // The file's row, which holds the used material, and a row of each unused one.
+        const QModelIndex import = tree.index(0, 0);
+        EXPECT_EQ(tree.index(0, 0, import).data().toString(), "site.obj");
+        int unused = 0;
+        for (int row = 0; row < tree.rowCount(import); ++row) {
+            unused += tree.index(row, 0, import).data().toString().startsWith('m') ? 1 : 0;
+        }
+        EXPECT_EQ(unused, materials - 1);
+        EXPECT_EQ(shown.rowCount(shown.index(0, 0)), tree.rowCount(import) - 1) << "the file's row is hidden";
+        // A few blocks (the file's row, then the assets' rows), not a row at a time.
+        EXPECT_LT(inserted.count(), materials / 1000) << "the import's rows join the tree one by one";
 
-    // Undone, the import leaves the tree as quickly.
-    const auto undone = std::chrono::steady_clock::now();
-    document().undo();
-    m_system.tick();
-    ASSERT_TRUE(m_system.settle());
-    const double undoSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - undone).count();
-    std::printf("the import of %d materials was undone in %.2f s\n", kMaterials, undoSeconds);
-    EXPECT_EQ(tree.rowCount(), 0);
-    EXPECT_LT(undoSeconds, 20.0);
+        // Undone, the import leaves the tree as quickly.
+        const double undone = test::processCpuSeconds();
+        document().undo();
+        m_system.tick();
+        EXPECT_TRUE(m_system.settle());
+        cost.undone = test::processCpuSeconds() - undone;
+        std::printf("the import of %d materials was undone in %.2f processor s, in %lld blocks\n", materials,
+                    cost.undone, static_cast<long long>(removed.count()));
+        EXPECT_LT(removed.count(), materials / 1000) << "the import's rows leave the tree one by one";
+        EXPECT_EQ(tree.rowCount(), 0);
+        return cost;
+    };
+    constexpr int kMaterials = 5'000;
+    const Cost small = importAndUndo(kMaterials);
+    const Cost large = importAndUndo(4 * kMaterials);
+    // Done one by one over all the assets, the cost would grow sixteen times.
+    EXPECT_LT(large.imported, 8.0 * small.imported + 0.5);
+    EXPECT_LT(large.undone, 8.0 * small.undone + 0.5);
 }
 
 } // namespace

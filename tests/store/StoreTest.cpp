@@ -22,6 +22,7 @@
 #include "dusk/widgets/CatalogItemDelegate.h"
 #include "dusk/widgets/LabelWidget.h"
 #include "dusk/widgets/StatusWidgets.h"
+#include "support/CpuTime.h"
 #include "support/IdentityServer.h"
 #include "support/MediaStoreServer.h"
 #include "support/TempDir.h"
@@ -1025,7 +1026,9 @@ TEST_F(StorePage, SuggestionsOfATextNoLongerInTheLineAreNotOffered) {
 
 // An answer of 20,000 suggestions is read and joins the completer's list in time proportional
 // to it: read with a parser that went through a list at each of its records, and put into the
-// list a row at a time, 5,000 records held the program for 11 s.
+// list a row at a time, 5,000 records held the program for 11 s. The time is the processor time
+// the program spends (the test's loop polls at the reading's own share of the machine), which a
+// loaded machine does not stretch as it does wall time.
 TEST_F(StorePage, AnAnswerOfTwentyThousandSuggestionsIsOfferedWithinSeconds) {
     MediaStoreWidget page(m_media.get(), nullptr);
     page.resize(360, 500);
@@ -1051,11 +1054,16 @@ TEST_F(StorePage, AnAnswerOfTwentyThousandSuggestionsIsOfferedWithinSeconds) {
     ASSERT_TRUE(page.completer()->popup()->isVisible());
     QTest::keyClicks(page.searchLine(), "k");
     ASSERT_TRUE(runUntil([&] { return m_store.count("GET", "/api/suggest/en/oak") == 1; }));
-    const auto begin = std::chrono::steady_clock::now();
+    QSignalSpy inserted(m_media->suggestionModel(), &QAbstractItemModel::rowsInserted);
+    const auto wallBegin = std::chrono::steady_clock::now();
+    const double begin = test::processCpuSeconds();
     m_store.openGate("oak");
     ASSERT_TRUE(runUntil([&] { return offered.count() == 2; }));
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
-    std::printf("%d suggestions were offered in %.2f s\n", kRecords, seconds);
+    const double seconds = test::processCpuSeconds() - begin;
+    std::printf("%d suggestions were offered in %.2f processor s (%.2f s), %lld insertions\n", kRecords, seconds,
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - wallBegin).count(),
+                static_cast<long long>(inserted.count()));
+    EXPECT_LE(inserted.count(), 1) << "the suggestions join the list a row at a time";
     EXPECT_EQ(m_media->suggestionModel()->rowCount(), kRecords);
     EXPECT_TRUE(page.completer()->popup()->isVisible());
     EXPECT_LT(seconds, 10.0);

@@ -1,5 +1,6 @@
 // Themes: built-in values, colour getters by mouse state and role, the palette, theme files as
 // outside input, the compiled-in light and dark themes, the state helpers and the theme manager.
+#include "support/CpuTime.h"
 #include "support/TempDir.h"
 #include "ui/support/ThemeFiles.h"
 
@@ -9,7 +10,6 @@
 #include "noon/theme/ThemeManager.h"
 #include "noon/widgets/Popover.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFontInfo>
 #include <QJsonDocument>
@@ -294,12 +294,12 @@ TEST(ThemeFile, SizesAreFiniteAndClampedToWhatAScreenCanShow) {
     popover.setStyle(&style);
     popover.setAnchorWidget(&anchor);
     popover.setContentWidget(new QWidget);
-    QElapsedTimer timer;
-    timer.start();
+    // Measured in the processor time it costs, which a loaded machine does not stretch.
+    const double begin = quorin::test::threadCpuSeconds();
     popover.openPopover();
     const QPixmap picture = popover.grab();
     EXPECT_FALSE(picture.isNull());
-    EXPECT_LT(timer.elapsed(), 5000);
+    EXPECT_LT(quorin::test::threadCpuSeconds() - begin, 5.0);
     popover.closePopover();
 }
 

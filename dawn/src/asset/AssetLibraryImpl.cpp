@@ -458,7 +458,7 @@ void AssetLibraryImpl::runTasks() {
     // A frame may take seconds: were the steps launched once a tick, the frame would set the
     // pace of an import of a thousand small steps.
     // The budget is real time spent waiting, whatever clock the document's behaviour reads.
-    const Deadline deadline = std::chrono::steady_clock::now() + kStepBudget;
+    const Deadline deadline = m_stepClock() + kStepBudget;
     m_tasks.update(0.0);
     while (awaitStepEnd(deadline)) {
         m_tasks.update(0.0);
@@ -475,7 +475,7 @@ bool AssetLibraryImpl::awaitStepEnd(Deadline deadline) {
         const std::shared_ptr<Task> task = runner.task.lock();
         if (!task->hasPendingRun()) {
             // Its step has ended and been taken: the next poll launches the next one.
-            return std::chrono::steady_clock::now() < deadline;
+            return m_stepClock() < deadline;
         }
         // A step that waits for the user's answer ends only after a later tick has asked.
         const std::shared_ptr<AssetImporter> importer = runner.lookup();
@@ -486,7 +486,7 @@ bool AssetLibraryImpl::awaitStepEnd(Deadline deadline) {
     // Each running step in turn, in slices, so that whichever ends first is taken.
     constexpr std::chrono::microseconds kSlice{500};
     while (!running.empty()) {
-        const auto left = deadline - std::chrono::steady_clock::now();
+        const auto left = deadline - m_stepClock();
         if (left <= std::chrono::steady_clock::duration::zero()) {
             return false;
         }

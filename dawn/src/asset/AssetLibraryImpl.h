@@ -17,6 +17,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace quorin::dawn {
@@ -74,6 +75,10 @@ public:
     // next one starts, and waits for a running step, all within `kStepBudget`.
     void runTasks() override;
     static constexpr std::chrono::milliseconds kStepBudget{16};
+    // The clock `kStepBudget` is measured on: the steady clock, or one a test drives, so that
+    // what a tick fits does not depend on the machine's pace. Set it while no tick runs.
+    using StepClock = std::function<std::chrono::steady_clock::time_point()>;
+    void setStepClock(StepClock clock) { m_stepClock = std::move(clock); }
 
     // AssetLibrary: placing assets in the document (AssetPlacement.cpp).
     std::vector<entt::entity> importEntities(const foundation::Uid& importer) override;
@@ -166,6 +171,7 @@ private:
     LoggerFront m_logger;
     // Set by an observer during a missing-file question that it answers at a later tick.
     bool m_answerPostponed = false;
+    StepClock m_stepClock = [] { return std::chrono::steady_clock::now(); };
     Document* m_document;
     StorageManager* m_storageManager;
     AssetProvider m_provider;
