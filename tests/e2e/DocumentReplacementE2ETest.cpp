@@ -102,6 +102,21 @@ protected:
         return opened;
     }
 
+    // Opens `project` (the site) from the welcome window and adds a material through the palette:
+    // the main window, titled as modified, in `main`.
+    void openTheSiteAndAddAMaterial(const fs::path& project, std::optional<Window>& main) {
+        ProgramDriver& x = driver();
+        main = openFromTheWelcomeWindow(project).main;
+        ASSERT_TRUE(main);
+        ASSERT_EQ(x.waitForTitle(*main, [](const std::string& t) { return t == "Site" + kMainTitleSuffix; }),
+                  "Site" + kMainTitleSuffix);
+        ASSERT_TRUE(waitForEditingPage(*main)) << "the main window shows no editing page";
+        runFromPalette(*main, "create material");
+        ASSERT_EQ(x.waitForTitle(*main, [](const std::string& t) { return t == "Site*" + kMainTitleSuffix; }),
+                  "Site*" + kMainTitleSuffix)
+            << "the new material leaves the project unmodified";
+    }
+
     // Shows a section of the left sidebar and returns the picture of its page's list, below the
     // page's search band, once it has painted. The page is open beside the sidebar's column.
     QImage sectionList(Window main, const ScreenRect& viewport, layout::TopSection section, const std::string& name) {
@@ -329,16 +344,8 @@ TEST_F(DocumentReplacementE2E, DiscardThenOpenInOneGoAsksOnceAndSavesNothing) {
     writeSiteProject(project);
     const std::size_t materials = materialsIn(project);
 
-    const std::optional<Window> main = openFromTheWelcomeWindow(project).main;
-    ASSERT_TRUE(main);
-    ASSERT_EQ(x.waitForTitle(*main, [](const std::string& t) { return t == "Site" + kMainTitleSuffix; }),
-              "Site" + kMainTitleSuffix);
-    ASSERT_TRUE(waitForEditingPage(*main)) << "the main window shows no editing page";
-
-    runFromPalette(*main, "create material");
-    ASSERT_EQ(x.waitForTitle(*main, [](const std::string& t) { return t == "Site*" + kMainTitleSuffix; }),
-              "Site*" + kMainTitleSuffix)
-        << "the new material leaves the project unmodified";
+    std::optional<Window> main;
+    ASSERT_NO_FATAL_FAILURE(openTheSiteAndAddAMaterial(project, main));
     ASSERT_TRUE(keysTo(*main, "ctrl+n"));
     const std::optional<Window> question = x.waitForNewWindow({*main}, windowDeadline);
     ASSERT_TRUE(question) << "New asks nothing about the changes";
@@ -381,14 +388,8 @@ TEST_F(DocumentReplacementE2E, AKeyTypedBeforeAQuestionClosedActsInTheWindowThat
     const fs::path project = x.desktop() / "Site.slnx";
     writeSiteProject(project);
 
-    const std::optional<Window> main = openFromTheWelcomeWindow(project).main;
-    ASSERT_TRUE(main);
-    ASSERT_EQ(x.waitForTitle(*main, [](const std::string& t) { return t == "Site" + kMainTitleSuffix; }),
-              "Site" + kMainTitleSuffix);
-    ASSERT_TRUE(waitForEditingPage(*main)) << "the main window shows no editing page";
-    runFromPalette(*main, "create material");
-    ASSERT_EQ(x.waitForTitle(*main, [](const std::string& t) { return t == "Site*" + kMainTitleSuffix; }),
-              "Site*" + kMainTitleSuffix);
+    std::optional<Window> main;
+    ASSERT_NO_FATAL_FAILURE(openTheSiteAndAddAMaterial(project, main));
 
     ASSERT_TRUE(keysTo(*main, "ctrl+n"));
     const std::optional<Window> question = x.waitForNewWindow({*main}, windowDeadline);
