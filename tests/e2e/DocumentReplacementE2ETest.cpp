@@ -117,6 +117,53 @@ protected:
             << "the new material leaves the project unmodified";
     }
 
+    // Writes `project`, "Sun", whose one environment sets its sun by date and time (1 March 2024,
+    // 09:15:00), opens it from the welcome window and shows that environment's page: the main
+    // window and its viewport, left empty with the failure recorded when a step fails.
+    void openTheSunsEnvironment(const fs::path& project, std::optional<Window>& main,
+                                std::optional<ScreenRect>& viewport) {
+        ProgramDriver& x = driver();
+        fs::create_directories(project.parent_path());
+        {
+            DocumentSystem writer;
+            writer.start();
+            ASSERT_TRUE(writer.settle());
+            const std::vector<entt::entity> environments = writer.document().entitiesOfType(Type::Environment);
+            ASSERT_FALSE(environments.empty());
+            dawn::Heliodon heliodon = dawn::Environment(environments.front(), &writer.document()).heliodon();
+            static_cast<void>(heliodon.setMode(dawn::HeliodonMode::DateTime));
+            static_cast<void>(heliodon.setDate(dawn::Date{1, 3, 2024}));
+            static_cast<void>(heliodon.setTime(dawn::Time{9, 15, 0}));
+            ASSERT_EQ(heliodon.mode(), dawn::HeliodonMode::DateTime);
+            ASSERT_TRUE(writer.document().saveAs(project));
+        }
+        main = openFromTheWelcomeWindow(project).main;
+        ASSERT_TRUE(main);
+        ASSERT_EQ(x.waitForTitle(*main, [](const std::string& t) { return t == "Sun" + kMainTitleSuffix; }),
+                  "Sun" + kMainTitleSuffix);
+        viewport = waitForEditingPage(*main);
+        const std::optional<ScreenRect> place = x.geometry(*main);
+        ASSERT_TRUE(viewport && place);
+        static_cast<void>(sectionList(*main, *viewport, layout::TopSection::Environment, "environments"));
+        ASSERT_TRUE(clickAt({place->x + layout::sidebarColumn + layout::sidebarPage / 3,
+                             layout::browserTreeTop(*viewport) + firstRowCentre}));
+        ASSERT_TRUE(x.waitForPainted(*main));
+        picture("environment-page");
+    }
+
+    // The date and time of the one environment of a saved project, read back headless.
+    static void expectTheSunAt(const fs::path& project, const dawn::Date& date, const dawn::Time& time) {
+        DocumentSystem reader;
+        reader.start();
+        ASSERT_TRUE(reader.document().open(project));
+        ASSERT_TRUE(reader.settle());
+        const std::vector<entt::entity> environments = reader.document().entitiesOfType(Type::Environment);
+        ASSERT_EQ(environments.size(), 1U);
+        const dawn::Heliodon heliodon = dawn::Environment(environments.front(), &reader.document()).heliodon();
+        EXPECT_EQ(heliodon.date(), date);
+        EXPECT_EQ(heliodon.time(), time);
+    }
+
     // Shows a section of the left sidebar and returns the picture of its page's list, below the
     // page's search band, once it has painted. The page is open beside the sidebar's column.
     QImage sectionList(Window main, const ScreenRect& viewport, layout::TopSection section, const std::string& name) {
@@ -262,32 +309,10 @@ TEST_F(DocumentReplacementE2E, ATimeAndADateTypedWithShiftAreStoredWhole) {
     ProgramDriver& x = driver();
     // A project whose environment sets its sun by date and time.
     const fs::path project = x.desktop() / "Sun.slnx";
-    fs::create_directories(project.parent_path());
-    {
-        DocumentSystem writer;
-        writer.start();
-        ASSERT_TRUE(writer.settle());
-        const std::vector<entt::entity> environments = writer.document().entitiesOfType(Type::Environment);
-        ASSERT_FALSE(environments.empty());
-        dawn::Heliodon heliodon = dawn::Environment(environments.front(), &writer.document()).heliodon();
-        static_cast<void>(heliodon.setMode(dawn::HeliodonMode::DateTime));
-        static_cast<void>(heliodon.setDate(dawn::Date{1, 3, 2024}));
-        static_cast<void>(heliodon.setTime(dawn::Time{9, 15, 0}));
-        ASSERT_EQ(heliodon.mode(), dawn::HeliodonMode::DateTime);
-        ASSERT_TRUE(writer.document().saveAs(project));
-    }
-    const std::optional<Window> main = openFromTheWelcomeWindow(project).main;
-    ASSERT_TRUE(main);
-    ASSERT_EQ(x.waitForTitle(*main, [](const std::string& t) { return t == "Sun" + kMainTitleSuffix; }),
-              "Sun" + kMainTitleSuffix);
-    const std::optional<ScreenRect> viewport = waitForEditingPage(*main);
-    const std::optional<ScreenRect> place = x.geometry(*main);
-    ASSERT_TRUE(viewport && place);
-    static_cast<void>(sectionList(*main, *viewport, layout::TopSection::Environment, "environments"));
-    ASSERT_TRUE(clickAt({place->x + layout::sidebarColumn + layout::sidebarPage / 3,
-                         layout::browserTreeTop(*viewport) + firstRowCentre}));
-    ASSERT_TRUE(x.waitForPainted(*main));
-    picture("environment-page");
+    std::optional<Window> main;
+    std::optional<ScreenRect> viewport;
+    openTheSunsEnvironment(project, main, viewport);
+    ASSERT_TRUE(main && viewport);
     const int boxX = viewport->x + viewport->width + layout::sidebarPage / 2;
     const struct {
         const char* typed;
@@ -321,15 +346,92 @@ TEST_F(DocumentReplacementE2E, ATimeAndADateTypedWithShiftAreStoredWhole) {
     }
     EXPECT_EQ(x.waitForExit(exitDeadline), 0) << "Ctrl+Q does not end the program";
 
-    DocumentSystem reader;
-    reader.start();
-    ASSERT_TRUE(reader.document().open(project));
-    ASSERT_TRUE(reader.settle());
-    const std::vector<entt::entity> environments = reader.document().entitiesOfType(Type::Environment);
-    ASSERT_EQ(environments.size(), 1U);
-    const dawn::Heliodon heliodon = dawn::Environment(environments.front(), &reader.document()).heliodon();
-    EXPECT_EQ(heliodon.time(), (dawn::Time{14, 45, 0}));
-    EXPECT_EQ(heliodon.date(), (dawn::Date{21, 6, 2026}));
+    expectTheSunAt(project, {21, 6, 2026}, {14, 45, 0});
+    for (const std::string& line : errorLines()) {
+        ADD_FAILURE() << line;
+    }
+}
+
+// The date and the time typed as the README says and as a hand comes into the boxes otherwise:
+// Ctrl+A over the date, the date, Tab, the time, Return; a click that leaves a cursor in the
+// date, Tab, a time of a one-digit hour, Return; a click into the time, Home, an hour and minutes
+// out of range, Return. Each value is read whole when it is committed: the first two are stored
+// as typed (not 10:06:30, not the year 8200), the last is refused on the box's frame and stores
+// nothing, so the project closes without a question and holds the second time.
+TEST_F(DocumentReplacementE2E, ADateAndATimeTypedAfterTabOrAClickAreStoredWholeOrRefused) {
+    ProgramDriver& x = driver();
+    const fs::path project = x.desktop() / "Sun.slnx";
+    std::optional<Window> main;
+    std::optional<ScreenRect> viewport;
+    openTheSunsEnvironment(project, main, viewport);
+    ASSERT_TRUE(main && viewport);
+    const int boxX = viewport->x + viewport->width + layout::sidebarPage / 2;
+    const std::pair<int, int> dateBox = {boxX, viewport->y + kEnvironmentDateBoxY};
+    const std::pair<int, int> timeBox = {boxX, viewport->y + kEnvironmentTimeBoxY};
+    // The time box and its frame, which a refusal draws red (a shade of the theme's error colour
+    // that depends on the focus): nothing else of the light page near the box is red.
+    const ScreenRect timeBand{viewport->x + viewport->width + 8, timeBox.second - 20, layout::sidebarPage - 16, 40};
+    const auto errorPixels = [&] {
+        const QImage band = x.grabArea(timeBand);
+        int count = 0;
+        for (int py = 0; py < band.height(); ++py) {
+            for (int px = 0; px < band.width(); ++px) {
+                const QColor c = band.pixelColor(px, py);
+                count += c.red() > c.green() + 60 && c.red() > c.blue() + 60 ? 1 : 0;
+            }
+        }
+        return count;
+    };
+    ASSERT_EQ(errorPixels(), 0) << "the time box is framed as refused before anything was typed";
+    const auto keys = [&](const std::string& chord) {
+        ASSERT_EQ(x.run({"xdotool", "key", "--clearmodifiers", chord}).status, 0) << chord;
+    };
+    const auto type = [&](const std::string& text) {
+        ASSERT_EQ(x.run({"xdotool", "type", "--delay", "40", text}).status, 0) << text;
+    };
+
+    // Ctrl+A over the date, the date, Tab, the time, Return.
+    ASSERT_TRUE(clickAt(dateBox));
+    keys("ctrl+a");
+    type("22/06/2026");
+    keys("Tab");
+    type("10:30:00");
+    keys("Return");
+    ASSERT_TRUE(keysTo(*main, "ctrl+s"));
+    ASSERT_EQ(x.waitForTitle(*main, [](const std::string& t) { return t == "Sun" + kMainTitleSuffix; }),
+              "Sun" + kMainTitleSuffix)
+        << "nothing typed was stored, or the project was not saved";
+    picture("date-and-time-typed");
+    // The project as this save wrote it, read once the program has ended.
+    const fs::path firstSave = files() / "first save.slnx";
+    fs::create_directories(firstSave.parent_path());
+    fs::copy_file(project, firstSave);
+
+    // A click that leaves a cursor in the date, Tab, a time with a one-digit hour, Return.
+    ASSERT_TRUE(clickAt(dateBox));
+    keys("Tab");
+    type("8:20:00");
+    keys("Return");
+    ASSERT_TRUE(keysTo(*main, "ctrl+s"));
+    ASSERT_EQ(x.waitForTitle(*main, [](const std::string& t) { return t == "Sun" + kMainTitleSuffix; }),
+              "Sun" + kMainTitleSuffix);
+    picture("time-typed-after-tab");
+
+    // A click into the time, Home, an hour and minutes out of range, Return: refused on the frame.
+    ASSERT_TRUE(clickAt(timeBox));
+    keys("Home");
+    type("25:61");
+    keys("Return");
+    EXPECT_TRUE(x.waitUntil([&] { return errorPixels() > 40; }, windowDeadline))
+        << "the time box does not show that 25:61 was refused";
+    picture("time-out-of-range-refused");
+    EXPECT_EQ(x.title(*main), "Sun" + kMainTitleSuffix) << "the refused time modified the project";
+
+    // Nothing is left to save: Ctrl+Q ends the program without a question.
+    ASSERT_TRUE(keysTo(*main, "ctrl+q"));
+    EXPECT_EQ(x.waitForExit(exitDeadline), 0) << "Ctrl+Q does not end the program";
+    expectTheSunAt(firstSave, {22, 6, 2026}, {10, 30, 0});
+    expectTheSunAt(project, {22, 6, 2026}, {8, 20, 0});
     for (const std::string& line : errorLines()) {
         ADD_FAILURE() << line;
     }
