@@ -80,28 +80,6 @@ protected:
         return reader.document().entitiesOfType(Type::Material).size();
     }
 
-    // The welcome window and the main window of an open made from the welcome window with Ctrl+O
-    // and the Open dialog; a window left empty, with the failure recorded, when it does not come.
-    struct OpenedWindows {
-        std::optional<Window> welcome;
-        std::optional<Window> main;
-    };
-    OpenedWindows openFromTheWelcomeWindow(const fs::path& project) {
-        ProgramDriver& x = driver();
-        OpenedWindows opened;
-        opened.welcome = startProgram();
-        if (!opened.welcome || !x.waitForPainted(*opened.welcome) || !keysTo(*opened.welcome, "ctrl+o")) {
-            ADD_FAILURE() << "no welcome window";
-            return opened;
-        }
-        chooseFile({*opened.welcome}, project);
-        opened.main = waitForMainWindow();
-        if (!opened.main) {
-            ADD_FAILURE() << "the open shows no main window";
-        }
-        return opened;
-    }
-
     // Opens `project` (the site) from the welcome window and adds a material through the palette:
     // the main window, titled as modified, in `main`.
     void openTheSiteAndAddAMaterial(const fs::path& project, std::optional<Window>& main) {

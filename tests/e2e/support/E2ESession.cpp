@@ -195,6 +195,21 @@ std::optional<Window> E2ESession::startWithANewProject() {
     return main;
 }
 
+E2ESession::OpenedWindows E2ESession::openFromTheWelcomeWindow(const fs::path& project) {
+    OpenedWindows opened;
+    opened.welcome = startProgram();
+    if (!opened.welcome || !m_driver.waitForPainted(*opened.welcome) || !keysTo(*opened.welcome, "ctrl+o")) {
+        ADD_FAILURE() << "no welcome window";
+        return opened;
+    }
+    chooseFile({*opened.welcome}, project);
+    opened.main = waitForMainWindow();
+    if (!opened.main) {
+        ADD_FAILURE() << "the open shows no main window";
+    }
+    return opened;
+}
+
 std::optional<ScreenRect> E2ESession::waitForEditingPage(ProgramDriver& x, Window main) {
     std::optional<ScreenRect> viewport;
     const bool shown = x.waitUntil(

@@ -88,6 +88,15 @@ protected:
     // window once its editing page is laid out; empty, with the failure recorded, otherwise.
     std::optional<Window> startWithANewProject();
 
+    // Starts the program and opens `project` from its welcome window with Ctrl+O and the Open
+    // dialog: the welcome window and the main window, each left empty, with the failure recorded,
+    // when it does not come.
+    struct OpenedWindows {
+        std::optional<Window> welcome;
+        std::optional<Window> main;
+    };
+    OpenedWindows openFromTheWelcomeWindow(const std::filesystem::path& project);
+
     // Opens the command palette on `window`, types `text`, runs the first command found and
     // closes the palette. The forms with a driver drive another program than this run's own.
     void runFromPalette(Window window, const std::string& text);
