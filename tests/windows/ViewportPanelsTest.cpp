@@ -951,6 +951,75 @@ TEST_F(AuxiliaryWindowTest, NearAndFarSlidersKeepTwoUnitsApartAndWriteTheClipRan
     EXPECT_EQ(stack().index(), 0u);
 }
 
+// A far depth typed beyond the opposite view (1e3 where the views are 15 apart) is kept at the depth
+// and said on the box, whichever way the box was entered; one within it is kept as typed.
+TEST_F(AuxiliaryWindowTest, AFarDepthTypedBeyondTheViewIsKeptAtItsDepthAndSaid) {
+    auxiliary().setCurrentCamera(View::Front);
+    dawn::OrthoCamera ortho = auxiliary().camera(View::Front);
+    ortho.setClipRange(glm::vec2(1.0f, 3.0f));
+    AuxiliaryWindowView window(app.get());
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    noon::DoubleSpinBox* far = window.farSlider()->spinBox();
+    // The depth between the front and the back views, as the box holds it.
+    const double depth = far->maximum();
+    ASSERT_GT(depth, 4.0);
+    ASSERT_LT(depth, 1000.0);
+    auto* line = qobject_cast<noon::LineEdit*>(far->findChild<QLineEdit*>());
+    ASSERT_NE(line, nullptr);
+    const struct {
+        const char* typed;
+        Way way;
+        double stored;
+        bool said;
+    } cases[] = {
+        {"1e3", Way::Click, depth, true},
+        {"1000", Way::Tab, depth, true},
+        {"1E3", Way::Selection, depth, true},
+        {"4", Way::Tab, 4.0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        ortho.setClipRange(glm::vec2(1.0f, 3.0f));
+        nextEdit();
+        enterNumberBox(far, line, window.nearSlider()->spinBox(), c.way);
+        ASSERT_TRUE(far->hasFocus());
+        QTest::keyClicks(far, QString::fromLatin1(c.typed));
+        QTest::keyClick(far, Qt::Key_Return);
+        EXPECT_NEAR(ortho.clipRange().y, c.stored, 1e-4);
+        const QString notice = far->behaviour().notice();
+        EXPECT_EQ(line->status(), c.said ? noon::LineEdit::Warning : noon::LineEdit::None)
+            << notice.toStdString();
+        if (c.said) {
+            EXPECT_TRUE(notice.contains(QString::fromLatin1(c.typed))) << notice.toStdString();
+            EXPECT_TRUE(notice.contains(QStringLiteral("largest"))) << notice.toStdString();
+        }
+        QTest::keyClick(far, Qt::Key_Escape);
+        far->clearFocus();
+    }
+
+    // Views further apart than the deepest clip range a view keeps (1000): the box takes no more,
+    // so a depth typed past it is kept at the largest and said, never rounded unseen.
+    dawn::Camera back = cameraOf(View::Back);
+    dawn::TargetedTransform moved = back.transform();
+    moved.setPosition(cameraOf(View::Front).position() + glm::vec3(1500.0f, 0.0f, 0.0f));
+    moved.updateMatrix();
+    back.setTransform(moved);
+    EXPECT_DOUBLE_EQ(far->maximum(), 1000.0);
+    nextEdit();
+    far->setFocus();
+    far->selectAll();
+    QTest::keyClicks(far, QStringLiteral("1200"));
+    QTest::keyClick(far, Qt::Key_Return);
+    EXPECT_NEAR(ortho.clipRange().y, 1000.0, 1e-4);
+    const QString notice = far->behaviour().notice();
+    EXPECT_EQ(line->status(), noon::LineEdit::Warning);
+    EXPECT_TRUE(notice.contains(QStringLiteral("1200"))) << notice.toStdString();
+    EXPECT_TRUE(notice.contains(QStringLiteral("largest"))) << notice.toStdString();
+    EXPECT_TRUE(picture(window, "auxiliary-window-far-kept"));
+}
+
 // Ctrl+Z of a slider's clip change moves the slider back; the next move of the other slider then
 // stores the undone end, not the one the slider had shown before the undo.
 TEST_F(AuxiliaryWindowTest, TheSlidersFollowAnUndoneClipChangeAndTheNextMoveKeepsTheUndoneEnd) {
