@@ -6,8 +6,8 @@
 #include "dusk/core/Translate.h"
 #include "dusk/viewport/RenderSelectorWidgets.h"
 
-#include "api/Camera.h"
 #include "document/Document.h"
+#include "document/Render.h"
 #include "io/Thumbnail.h"
 #include "render/RenderEngine.h"
 
@@ -135,28 +135,13 @@ void SpinBoxIcon::setValue(int value) {
     showRefusal(QString());
 }
 
-double aspectRatio(const dawn::Render& render) {
-    if (render.type() == dawn::RenderType::Panorama) {
-        return 1.0;
-    }
-    dawn::Document* document = render.document();
-    const entt::entity camera = render.camera();
-    if (document != nullptr && camera != entt::null && document->isOfType(Type::Camera, camera)) {
-        return dawn::Camera(camera, document).ratio();
-    }
-    return 1.0;
-}
-
 int derivedWidth(std::uint32_t height, double ratio) {
-    // The nearest pixel, as the height of a typed width is: a width typed is the width derived
-    // back from its height whenever any height gives it (500 at 1.5 is 333 high, 499.5 wide).
-    const double width = std::round(static_cast<double>(height) * ratio);
-    return static_cast<int>(
-        std::clamp(std::isfinite(width) ? width : 0.0, 0.0, double(std::numeric_limits<int>::max())));
+    return static_cast<int>(std::min<std::uint32_t>(dawn::widthAtRatio(height, ratio),
+                                                    std::uint32_t(std::numeric_limits<int>::max())));
 }
 
 std::uint32_t derivedHeight(int width, double ratio) {
-    const double height = std::trunc(static_cast<double>(width) / ratio + 0.5);
+    const double height = dawn::heightAtRatio(static_cast<std::uint32_t>(width), ratio);
     // Both sides keep the fields' range: a width whose height would fall outside it is kept at the
     // nearest width the range allows, and the width field says so.
     const double kept = std::clamp(std::isfinite(height) ? height : double(SpinBoxIcon::kMaximum),
@@ -298,7 +283,7 @@ RenderWidget::RenderWidget(AppServices* controller, dawn::Id render, QWidget* pa
     connect(m_camera, &RenderArchetypeSelectorWidget::selectionChanged, this, [this](dawn::Id id) {
         if (m_render.document()->isOfType(Type::Camera, id)) {
             m_render.setCamera(id);
-            showDerivedWidth();
+            showWidth();
             refreshThumbnail();
         }
     });
@@ -315,23 +300,21 @@ RenderWidget::RenderWidget(AppServices* controller, dawn::Id render, QWidget* pa
         m_render.setQivon(value == kQivonPerspective || value == kQivonPanorama);
         m_render.setType(value == kImagePanorama || value == kQivonPanorama ? dawn::RenderType::Panorama
                                                                             : dawn::RenderType::Perspective);
-        showDerivedWidth();
+        showWidth();
         showPanoramaSize();
-        m_thumbnail->setRatio(aspectRatio(m_render));
+        m_thumbnail->setRatio(m_render.ratio());
         showOutputPath(fromFilePath(m_render.outputPath()));
         updateOutputRow();
     });
-    // After every edit both fields show the size stored: a typed width the ratio cannot give
-    // exactly, or whose height falls outside the range, shows as the width that will be written.
+    // After every edit both fields show the size stored: a width typed is stored with its height,
+    // one whose height falls outside the range shows as the width that will be written.
     connect(m_width, &SpinBoxIcon::valueChanged, this, [this](int width) {
-        const std::uint32_t height = derivedHeight(width, aspectRatio(m_render));
-        if (height != m_render.height()) {
-            m_render.setHeight(height);
-        }
+        const std::uint32_t height = derivedHeight(width, m_render.ratio());
+        m_render.setSize(static_cast<std::uint32_t>(width), height);
         showStoredSize();
     });
     connect(m_height, &SpinBoxIcon::valueChanged, this, [this](int height) {
-        const double ratio = aspectRatio(m_render);
+        const double ratio = m_render.ratio();
         const int width = derivedWidth(static_cast<std::uint32_t>(height), ratio);
         if (width > SpinBoxIcon::kMaximum) {
             m_height->refuse(translated("Render", "TXT_HeightTooTall-%1-%2",
@@ -385,7 +368,7 @@ RenderWidget::~RenderWidget() {
 
 void RenderWidget::showStoredSize() {
     m_height->setValue(static_cast<int>(m_render.height()));
-    showDerivedWidth();
+    showWidth();
     showPanoramaSize();
 }
 
@@ -404,8 +387,9 @@ void RenderWidget::showPanoramaSize() {
                                 .arg(face));
 }
 
-void RenderWidget::showDerivedWidth() {
-    m_width->setValue(derivedWidth(m_render.height(), aspectRatio(m_render)));
+void RenderWidget::showWidth() {
+    m_width->setValue(static_cast<int>(
+        std::min<std::uint32_t>(m_render.width(), std::uint32_t(std::numeric_limits<int>::max()))));
 }
 
 void RenderWidget::updateOutputRow() {
@@ -479,7 +463,7 @@ void RenderWidget::render() {
 
 void RenderWidget::refreshThumbnail() {
     m_previewPending = false;
-    m_thumbnail->setRatio(aspectRatio(m_render));
+    m_thumbnail->setRatio(m_render.ratio());
     dawn::ThumbnailImpl image;
     m_renderEngine.renderThumbnail(image, m_render.visibilityConfig(), m_render.camera(),
                                    m_render.environment());

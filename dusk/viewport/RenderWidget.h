@@ -29,8 +29,8 @@ class RenderThumbnailWidget;
 // too, "3e3") is taken and brought to the nearer bound beyond the range, and anything else is
 // refused whole with its reason shown on the field, which gives back the last value set. A size the
 // field shows after the owner stored it that is not the number typed (brought to a bound, or the
-// nearest the locked ratio gives) is said on the field. Escape puts back the value shown before the
-// typing.
+// nearest the locked ratio gives within the other side's range) is said on the field. Escape puts
+// back the value shown before the typing.
 class SpinBoxIcon : public noon::LineEdit {
     Q_OBJECT
 
@@ -57,9 +57,7 @@ private:
     int m_value = kMinimum;
 };
 
-// The width-to-height ratio of a render's image: 1 for a panorama, else its camera's ratio, else 1.
-[[nodiscard]] double aspectRatio(const dawn::Render& render);
-// The width of a stored height: the height times the ratio, to the nearest pixel.
+// The width of a height: the height times the ratio, to the nearest pixel.
 [[nodiscard]] int derivedWidth(std::uint32_t height, double ratio);
 // The height stored for a typed width, rounded to the nearest pixel and kept to 64..64000.
 [[nodiscard]] std::uint32_t derivedHeight(int width, double ratio);
@@ -122,9 +120,9 @@ signals:
     void askDelete(dawn::Id render, QWidget* panel);
 
 private:
-    // Both fields show the render's height and the width derived from it.
+    // Both fields show the render's size: its height, and the width typed with it or derived from it.
     void showStoredSize();
-    void showDerivedWidth();
+    void showWidth();
     // A panorama's six faces of the stored height make a larger file: its size is shown.
     void showPanoramaSize();
     void updateOutputRow();

@@ -15,6 +15,7 @@
 #include "api/OrthoCamera.h"
 #include "api/SceneGraphItem.h"
 #include "document/Document.h"
+#include "document/OrthoCamera.h"
 #include "document/SelectionManager.h"
 
 #include "noon/widgets/Label.h"
@@ -31,6 +32,7 @@
 #include <glm/gtc/quaternion.hpp>
 #include <glm/mat4x4.hpp>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -220,7 +222,9 @@ void AuxiliaryWindowView::onCurrentCameraChanged(dawn::AuxiliaryCamera camera) {
     const QSignalBlocker blockFar(m_far);
     m_near->setRange(0.0, double(clip.y) - kClipGap);
     m_near->setValue(double(clip.x));
-    m_far->setRange(double(clip.x) + kClipGap, double(depth));
+    // No deeper than a view keeps its range: a far depth the view would cap is kept by the box,
+    // which says so.
+    m_far->setRange(double(clip.x) + kClipGap, double(std::min(depth, dawn::kMaxOrthoCameraDepth)));
     m_far->setValue(double(clip.y));
     m_near->setSingleStep(double(depth) / 20.0);
     m_far->setSingleStep(double(depth) / 20.0);

@@ -166,6 +166,7 @@ TEST(ComponentDefaults, NumbersAreThoseOfTheCatalogue) {
         {"RenderDataComponent.quality", double(render.quality), 2.0},
         {"RenderDataComponent.type", double(foundation::toUnderlying(render.type)), 1.0},
         {"RenderDataComponent.height", double(render.height), 1080.0},
+        {"RenderDataComponent.width", double(render.width), 0.0},
         {"BakingDataComponent.filteringPositionsSpacing", baking.filteringPositionsSpacing, 0.5},
         {"BakingDataComponent.cacheSamplesCount", double(baking.cacheSamplesCount), 100000.0},
         {"BakingDataComponent.cacheLightsSamplingRate", double(baking.cacheLightsSamplingRate), 8.0},

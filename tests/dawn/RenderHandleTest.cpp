@@ -4,6 +4,7 @@
 #include "api/Render.h"
 #include "document/Archetypes.h"
 #include "document/Camera.h"
+#include "document/Duplicate.h"
 #include "document/Environment.h"
 #include "document/Render.h"
 #include "document/VisibilityConfig.h"
@@ -32,6 +33,7 @@ public:
     void visibilityConfigChanged(entt::entity, entt::entity) override { heard.push_back("visibilityConfig"); }
     void typeChanged(entt::entity, RenderType) override { heard.push_back("type"); }
     void heightChanged(entt::entity, std::uint32_t) override { heard.push_back("height"); }
+    void widthChanged(entt::entity, std::uint32_t) override { heard.push_back("width"); }
     void outputPathChanged(entt::entity, const std::filesystem::path&) override {
         heard.push_back("outputPath");
     }
@@ -198,6 +200,45 @@ TEST_F(RenderHandle, QuickHeightEditsMergeAndUndoToTheFirstValue) {
     EXPECT_EQ(history.size(), 1u);
     history.undo();
     EXPECT_EQ(render.height(), 1080u);
+}
+
+// A width given with its height is the image's width while the height is the one it gives at the
+// render's ratio: 1000 wide at the camera's 16:9 (1.77778) is 562 high, whose own width is 999. A
+// height given alone, a camera of another ratio or a panorama take the width the height gives.
+TEST_F(RenderHandle, AWidthGivenWithItsHeightIsTheImagesWidthWhileTheRatioGivesThatHeight) {
+    // A new camera stands at the program's 16:9 already.
+    ASSERT_EQ(cameraRatio(document, camera), 1.77778);
+    ASSERT_TRUE(render.setCamera(camera));
+    history.wait();
+    const std::size_t steps = history.size();
+    RenderFieldRecorder recorder(document);
+
+    ASSERT_TRUE(render.setSize(1000, 562));
+    EXPECT_EQ(render.width(), 1000u);
+    EXPECT_EQ(render.height(), 562u);
+    EXPECT_EQ(recorder.heard, (std::vector<std::string>{"height", "width"}));
+    EXPECT_EQ(history.size(), steps + 1) << "both sides are one edit";
+    EXPECT_FALSE(render.setSize(1000, 562));
+
+    // The copy keeps the width.
+    const entt::entity copy = duplicateRender(document, render.entity(), ArchetypeLevel::Public);
+    ASSERT_NE(copy, entt::entity{entt::null});
+    EXPECT_EQ(Render(copy, &document).width(), 1000u);
+
+    ASSERT_TRUE(setCameraRatio(document, camera, 1.33333));
+    EXPECT_EQ(render.width(), 749u) << "562 at 4:3";
+    ASSERT_TRUE(setCameraRatio(document, camera, 1.77778));
+    EXPECT_EQ(render.width(), 1000u);
+    ASSERT_TRUE(render.setType(RenderType::Panorama));
+    EXPECT_EQ(render.width(), 562u);
+    ASSERT_TRUE(render.setType(RenderType::Perspective));
+
+    history.wait();
+    ASSERT_TRUE(render.setHeight(562));
+    EXPECT_EQ(render.width(), 999u) << "a height alone: its width follows";
+    history.undo();
+    EXPECT_EQ(render.width(), 1000u);
+    EXPECT_EQ(render.height(), 562u);
 }
 
 } // namespace

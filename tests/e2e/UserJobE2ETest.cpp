@@ -36,8 +36,10 @@ using Type = dawn::Archetype::Type;
 
 constexpr std::uint32_t renderHeight = 360;
 constexpr std::uint32_t renderWidth = 640;
-// The height of the next render, 2000 pixels wide at 16:9.
-constexpr std::uint32_t nextRenderHeight = 1125;
+// The next render, its width typed at the camera's 16:9 (the program's 1.77778): 1000 wide is
+// 562 high, whose own width would be 999.
+constexpr std::uint32_t nextRenderWidth = 1000;
+constexpr std::uint32_t nextRenderHeight = 562;
 // The render and the import run under the sanitizers on one rasteriser thread.
 constexpr std::chrono::seconds taskDeadline{120};
 
@@ -140,7 +142,7 @@ protected:
         ASSERT_NE(cameraEntity, entt::null);
         dawn::Camera camera(cameraEntity, &document);
         static_cast<void>(camera.setName("Street"));
-        static_cast<void>(camera.setRatio(16.0 / 9.0));
+        // A new camera stands at the program's own 16:9, 1.77778.
         static_cast<void>(camera.setPosition(glm::vec3(0.0F, 4.0F, 14.0F)));
         static_cast<void>(camera.setTarget(glm::vec3(0.0F, 0.0F, 0.0F)));
         ASSERT_TRUE(document.selectionManager()
@@ -161,6 +163,7 @@ protected:
         static_cast<void>(render.setOutputPath(m_render));
         // A setter that finds its value already there reports no change: the values are checked.
         ASSERT_EQ(camera.name(), "Street");
+        ASSERT_EQ(camera.ratio(), 1.77778);
         ASSERT_EQ(render.camera(), cameraEntity);
         ASSERT_EQ(render.environment(), environments.front());
         ASSERT_EQ(render.height(), renderHeight);
@@ -348,11 +351,11 @@ TEST_F(UserJobE2E, OpensImportsPlacesRendersAndSavesAProject) {
     ASSERT_TRUE(waitForPainted(*renderWindow, "dark"));
     picture("rendered");
     // The next render's width typed in the exponent form and left with Tab: the field keeps every
-    // key, and the render takes the height of a 2000 pixel wide picture at 16:9.
+    // key, and the render keeps the width typed with the height it gives at 16:9.
     {
         ASSERT_TRUE(clickAt(layout::renderWidthFieldCentre(*renderPlace)));
         ASSERT_TRUE(x.key("ctrl+a"));
-        ASSERT_TRUE(x.type("2e3"));
+        ASSERT_TRUE(x.type("1e3"));
         ASSERT_TRUE(x.waitForPainted(*renderWindow));
         picture("render-width-typed");
         ASSERT_TRUE(x.key("Tab"));
@@ -440,7 +443,8 @@ TEST_F(UserJobE2E, OpensImportsPlacesRendersAndSavesAProject) {
     ASSERT_EQ(renders.size(), 1U);
     EXPECT_EQ(dawn::Render(renders.front(), &saved).outputPath(), m_render);
     EXPECT_EQ(dawn::Render(renders.front(), &saved).height(), nextRenderHeight)
-        << "the width typed as 2e3 gives 2000 x 1125";
+        << "the width typed as 1e3 gives 1000 x 562";
+    EXPECT_EQ(dawn::Render(renders.front(), &saved).width(), nextRenderWidth) << "the width typed is stored";
 
     // The log tells of the sign-in but never holds the password.
     const std::string log = readWholeFile(x.logFile());

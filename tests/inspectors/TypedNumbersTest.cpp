@@ -442,6 +442,7 @@ TEST_F(TypedNumbers, ANumberKeptOtherThanTypedIsSaidOnItsBox) {
     dawn::Camera camera(cameraEntity, &document());
     cameraPage->setSelection({cameraEntity});
     enum class Way { Click, Tab, Selection };
+    enum class End { Return, Tab, FocusLeaves };
     const auto enter = [](QAbstractSpinBox* box, Way way) {
         QLineEdit* line = box->findChild<QLineEdit*>();
         switch (way) {
@@ -476,6 +477,8 @@ TEST_F(TypedNumbers, ANumberKeptOtherThanTypedIsSaidOnItsBox) {
         double expected;
         // Words the box's notice holds; null when it says nothing.
         const char* said;
+        // How the entry is committed: Return, Tab to the next box, or the focus taken elsewhere.
+        End end = End::Return;
     } cases[] = {
         {"latitude beyond its largest", [&] { return settingsPage->latitudeEditor()->spinBox(); }, "1e3",
          Way::Click, [&] { return document().projectSettings().geoCoords().latitude; }, 90.0, "largest"},
@@ -490,13 +493,36 @@ TEST_F(TypedNumbers, ANumberKeptOtherThanTypedIsSaidOnItsBox) {
          [&] { return camera.fov(); }, 65.0, nullptr},
         {"latitude kept as typed", [&] { return settingsPage->latitudeEditor()->spinBox(); }, "48.5",
          Way::Selection, [&] { return document().projectSettings().geoCoords().latitude; }, 48.5, nullptr},
+        // The page keeps a zone on its quarter hours after the box took the number typed.
+        {"time zone between quarter hours, clicked", [&] { return settingsPage->timezoneEditor(); }, "5.3",
+         Way::Click, [&] { return document().projectSettings().timezone(); }, 5.25, "5.25"},
+        {"time zone between quarter hours, by Tab", [&] { return settingsPage->timezoneEditor(); }, "-3.1",
+         Way::Tab, [&] { return document().projectSettings().timezone(); }, -3.0, "-3", End::Tab},
+        {"time zone between quarter hours, selected", [&] { return settingsPage->timezoneEditor(); }, "9.8",
+         Way::Selection, [&] { return document().projectSettings().timezone(); }, 9.75, "9.75",
+         End::FocusLeaves},
+        {"time zone rounded to the zone it holds", [&] { return settingsPage->timezoneEditor(); }, "9.7",
+         Way::Click, [&] { return document().projectSettings().timezone(); }, 9.75, "9.75"},
+        {"time zone on a quarter hour", [&] { return settingsPage->timezoneEditor(); }, "5.75", Way::Tab,
+         [&] { return document().projectSettings().timezone(); }, 5.75, nullptr, End::Tab},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         QAbstractSpinBox* box = c.box();
         enter(box, c.way);
         QTest::keyClicks(box, QString::fromLatin1(c.typed));
-        QTest::keyClick(box, Qt::Key_Return);
+        switch (c.end) {
+        case End::Return:
+            QTest::keyClick(box, Qt::Key_Return);
+            break;
+        case End::Tab:
+            QTest::keyClick(box, Qt::Key_Tab);
+            ASSERT_FALSE(box->hasFocus());
+            break;
+        case End::FocusLeaves:
+            box->clearFocus();
+            break;
+        }
         // The page shows what the document stored at the document's next turn.
         QCoreApplication::processEvents();
         EXPECT_NEAR(c.stored(), c.expected, 1e-9);

@@ -154,6 +154,8 @@ struct ShotCase {
     bool raytraced;
     std::uint32_t height;
     glm::uvec2 size;
+    // A width typed with the height; 0 for none.
+    std::uint32_t width = 0;
 };
 
 class RenderEngineShots : public RenderEngineImages, public ::testing::WithParamInterface<ShotCase> {};
@@ -163,6 +165,9 @@ TEST_P(RenderEngineShots, ARenderTaskWritesTheShotAtItsSize) {
     const entt::entity shot = addShot(c.file, c.raytraced, c.height);
     if (c.type != RenderType::Perspective) {
         ASSERT_TRUE(setRenderType(scene.document, shot, c.type));
+    }
+    if (c.width != 0) {
+        ASSERT_TRUE(setRenderSize(scene.document, shot, {c.width, c.height}));
     }
     ASSERT_TRUE(engine.startTask(1, {static_cast<std::uint32_t>(shot)}));
     ASSERT_TRUE(tickUntilIdle());
@@ -178,15 +183,18 @@ TEST_P(RenderEngineShots, ARenderTaskWritesTheShotAtItsSize) {
     EXPECT_NE(engine.zavovi().instanceGeometry(instance), nullptr);
 }
 
-INSTANTIATE_TEST_SUITE_P(Paths, RenderEngineShots,
-                         ::testing::Values(ShotCase{"art.png", RenderType::Perspective, false, 24, {36, 24}},
-                                           ShotCase{"ray.png", RenderType::Perspective, true, 24, {36, 24}},
-                                           ShotCase{
-                                               "art-panorama.png", RenderType::Panorama, false, 8, {32, 24}}),
-                         [](const ::testing::TestParamInfo<ShotCase>& info) {
-                             return std::string(info.param.raytraced ? "Ray" : "Art") +
-                                    (info.param.type == RenderType::Panorama ? "Panorama" : "Image");
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Paths, RenderEngineShots,
+    ::testing::Values(ShotCase{"art.png", RenderType::Perspective, false, 24, {36, 24}},
+                      ShotCase{"ray.png", RenderType::Perspective, true, 24, {36, 24}},
+                      // 25 high is 37.5 wide: the width typed is the one written.
+                      ShotCase{"typed-width.png", RenderType::Perspective, false, 25, {37, 25}, 37},
+                      ShotCase{"art-panorama.png", RenderType::Panorama, false, 8, {32, 24}}),
+    [](const ::testing::TestParamInfo<ShotCase>& info) {
+        return std::string(info.param.raytraced ? "Ray" : "Art") +
+               (info.param.type == RenderType::Panorama ? "Panorama" : "Image") +
+               (info.param.width != 0 ? "OfATypedWidth" : "");
+    });
 
 TEST_F(RenderEngineImages, ABakeRunsOnTheEnginesOwnTaskAndEndsComplete) {
     // A project has its baking settings from its start; without them a bake fails.

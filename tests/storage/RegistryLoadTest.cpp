@@ -51,7 +51,7 @@ double kept(const CameraDataComponent& camera) {
     return camera.ratio;
 }
 auto kept(const RenderDataComponent& render) {
-    return std::make_tuple(render.type, render.height, render.output);
+    return std::make_tuple(render.type, render.height, render.output, render.width);
 }
 ThumbnailImpl kept(const TimedThumbnailImpl& thumbnail) {
     return static_cast<const ThumbnailImpl&>(thumbnail);
@@ -221,6 +221,23 @@ TEST_F(RegistryLoadTest, ReadsNamesOutsideTheTablesAsTheirDefaults) {
     EXPECT_EQ(registry.get<RenderDataComponent>(entity).height, 480u);
 }
 
+// A render saved before renders kept their width (version 1) has none of its own: its width follows
+// from its height. One saved since (version 2) keeps the width typed.
+TEST_F(RegistryLoadTest, ARenderKeepsItsWidthAndOneSavedBeforeWidthsWereKeptHasNone) {
+    const entt::entity before = test::entityAt(0);
+    const entt::entity since = test::entityAt(1);
+    test::TestDocument& document = loadFresh(test::snapshotChunk({
+        {45, cat({u32(2), id(since), u32(2), str("Perspective"), u32(562), str("b.png"), u32(1000),
+                  id(before), vw(), str("Perspective"), u32(480), str("a.png")})},
+        {71, tagPool({since, before})},
+    }));
+    const Registry& registry = document.registry();
+    EXPECT_EQ(registry.get<RenderDataComponent>(before),
+              (RenderDataComponent{2, RenderType::Perspective, 480, "a.png", 0}));
+    EXPECT_EQ(registry.get<RenderDataComponent>(since),
+              (RenderDataComponent{2, RenderType::Perspective, 562, "b.png", 1000}));
+}
+
 // A soft-deleted child is not saved but stays in its parent's children, as soft deletion leaves
 // the hierarchy as it is; such a hierarchy loads.
 TEST_F(RegistryLoadTest, AParentStillListingASoftDeletedChildLoads) {
@@ -286,6 +303,11 @@ std::vector<DamageCase> damageCases() {
          test::snapshotChunk(
              {{4, cat({u32(1), id(first), vw(), str("A")})}, {71, tagPool({entt::entity{0x00100000}})}}),
          "Entity 0x100000 shares its index with entity 0x0"},
+        {"a render of a version after the one with its width",
+         test::snapshotChunk(
+             {{45, cat({u32(1), id(first), u32(3), str("Perspective"), u32(480), str("a.png"), u32(640)})},
+              {71, tagPool({first})}}),
+         "pool 45 of 71: Unsupported version 3 of a render"},
         {"a value of version 2",
          test::snapshotChunk({{4, cat({u32(1), id(first), u32(2), str("A")})}, {71, tagPool({first})}}),
          "pool 4 of 71: Unsupported version 2"},

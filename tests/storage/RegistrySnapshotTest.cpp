@@ -249,8 +249,10 @@ std::map<int, Bytes> scenePools() {
     // 44 BakingDataComponent: spacing, six u32, border shrink (the single-precision 0.4 widened).
     pools[44] = cat({u32(1), id(kBaking), vw(), f64(0.25), u32(1000), u32(8), u32(22), u32(20), u32(1000),
                      u32(10), f64(static_cast<double>(0.4f))});
-    // 45 RenderDataComponent: type by name, height, output path; the quality is not written.
-    pools[45] = cat({u32(1), id(kRender), vw(), str("Panorama"), u32(720), str("out/render.png")});
+    // 45 RenderDataComponent: version word 2, type by name, height, output path, the width typed;
+    // the quality is not written.
+    pools[45] =
+        cat({u32(1), id(kRender), u32(2), str("Panorama"), u32(720), str("out/render.png"), u32(1280)});
     pools[46] = tagPool({kAuxiliary});
     pools[47] = tagPool({kLightInstance, kObjectInstance, kGroup});
     pools[48] = tagPool({kRealistic});

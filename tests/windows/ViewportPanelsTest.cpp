@@ -72,6 +72,8 @@
 #include <functional>
 #include <optional>
 #include <span>
+#include <utility>
+#include <vector>
 
 #include <sys/stat.h>
 
@@ -147,6 +149,47 @@ protected:
         // The history is bounded: each case counts its own commands from an empty stack.
         stack().clear();
         return entity;
+    }
+
+    // The ratio of one of the camera page's presets ("Standard - 16:9" is 1.77778, not 16/9).
+    double presetRatio(const char* label) {
+        InterfaceSettings interfaceSettings;
+        CameraInspectorWidget cameraPage(&doc(), &interfaceSettings);
+        QComboBox* presets = cameraPage.ratioEditor()->presetsComboBox();
+        const int row = presets->findText(QString::fromLatin1(label));
+        EXPECT_GE(row, 0) << label;
+        return row < 0 ? 0.0 : presets->itemData(row).toDouble();
+    }
+
+    // The ways into a number box of a shown window: a click at the end of its text (the old text then
+    // erased key by key), Tab from the control `before` it, or its whole text selected.
+    enum class Way { Click, Tab, Selection };
+    static void enterNumberBox(QWidget* box, QLineEdit* line, QWidget* before, Way way) {
+        switch (way) {
+        case Way::Click:
+            QTest::mouseClick(line, Qt::LeftButton, Qt::NoModifier,
+                              QPoint(line->width() - 4, line->height() / 2));
+            QTest::keyClick(box, Qt::Key_End);
+            for (int i = 0; i < 8; ++i) {
+                QTest::keyClick(box, Qt::Key_Backspace);
+            }
+            break;
+        case Way::Tab:
+            before->setFocus(Qt::OtherFocusReason);
+            for (int i = 0; i < 4 && QApplication::focusWidget() != box; ++i) {
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            }
+            break;
+        case Way::Selection:
+            box->setFocus();
+            line->selectAll();
+            break;
+        }
+    }
+    static void enterSizeField(RenderWidget& panel, SpinBoxIcon* field, Way way) {
+        QWidget* before = field == panel.widthField() ? static_cast<QWidget*>(panel.projectionChoice())
+                                                      : panel.widthField();
+        enterNumberBox(field, field, before, way);
     }
 
     static void typeInto(SpinBoxIcon* field, int value) {
@@ -302,7 +345,8 @@ TEST_F(ViewportPanelsTest, TheSizeFieldsShowTheStoredSizeOnceAnEditEnds) {
         // Kept other than typed, which the field says.
         bool kept = false;
     };
-    // 16:9, 1080 high: 1920 wide. A width is the height times the ratio to the nearest pixel.
+    // The camera's 16:9, 1080 high: 1920 wide. A width is the height times the ratio to the nearest
+    // pixel, and a width typed is the width stored.
     const Case wide[] = {
         // Both sides keep the range: 64 wide would be 36 high, so the width is kept at 114 and said.
         {"a width whose height is below the range", true, "64", End::Return, 64, "114", true, false, true},
@@ -311,7 +355,7 @@ TEST_F(ViewportPanelsTest, TheSizeFieldsShowTheStoredSizeOnceAnEditEnds) {
         {"a height below the range, the focus leaving", false, "10", End::FocusLeaves, 64, "114", true, false,
          true},
         {"a width of a height that is no whole pixel", true, "1001", End::Return, 563, "1001", true, false},
-        {"a width the ratio cannot give exactly", true, "1000", End::Return, 563, "1001", true, false, true},
+        {"a width whose height gives another width", true, "1000", End::Return, 562, "1000", true, false},
         {"a cleared height", false, "", End::FocusLeaves, 1080, "1920", false, true},
         {"a cleared width", true, "", End::Return, 1080, "1920", false, true},
         {"the focus passing through", true, nullptr, End::FocusLeaves, 1080, "1920", false, false},
@@ -338,7 +382,7 @@ TEST_F(ViewportPanelsTest, TheSizeFieldsShowTheStoredSizeOnceAnEditEnds) {
         std::uint32_t height;
         const Case* begin;
         const Case* end;
-    } groups[] = {{16.0 / 9.0, 1080, std::begin(wide), std::end(wide)},
+    } groups[] = {{presetRatio("Standard - 16:9"), 1080, std::begin(wide), std::end(wide)},
                   {1.5, 1000, std::begin(threeByTwo), std::end(threeByTwo)}};
     for (const auto& group : groups) {
         for (const Case& c : std::span(group.begin, group.end)) {
@@ -398,23 +442,14 @@ TEST_F(ViewportPanelsTest, TheSizeFieldsShowTheStoredSizeOnceAnEditEnds) {
 }
 
 // The sizes at the ratios the program's camera presets give (16:9 is 1.77778, not 16/9), the field
-// entered by a click, by Tab and over its whole text: a width the ratio gives is the width shown,
-// one it cannot give exactly, or whose height would leave the range (64 wide at 16:9), is kept at
-// the nearest and said, a number past the range is kept at its bound and said, and a height whose
-// width would pass 64000 is refused with its reason.
+// entered by a click, by Tab and over its whole text: a width typed is the width stored, one whose
+// height would leave the range (64 wide at 16:9) is kept at the nearest and said, a number past the
+// range is kept at its bound and said, and a height whose width would pass 64000 is refused with
+// its reason.
 TEST_F(ViewportPanelsTest, TheSizeTypedAtAPresetRatioIsKeptWithinItsLimitsOrSaid) {
-    InterfaceSettings interfaceSettings;
-    CameraInspectorWidget cameraPage(&doc(), &interfaceSettings);
-    const auto preset = [&](const char* label) {
-        QComboBox* presets = cameraPage.ratioEditor()->presetsComboBox();
-        const int row = presets->findText(QString::fromLatin1(label));
-        EXPECT_GE(row, 0) << label;
-        return presets->itemData(row).toDouble();
-    };
-    const double wide = preset("Standard - 16:9");
-    const double portrait = preset("Portrait - 9:16");
+    const double wide = presetRatio("Standard - 16:9");
+    const double portrait = presetRatio("Portrait - 9:16");
     ASSERT_DOUBLE_EQ(wide, 1.77778) << "the program's 16:9";
-    enum class Way { Click, Tab, Selection };
     const struct {
         const char* name;
         double ratio;
@@ -427,7 +462,8 @@ TEST_F(ViewportPanelsTest, TheSizeTypedAtAPresetRatioIsKeptWithinItsLimitsOrSaid
     } cases[] = {
         {"a width the ratio gives", wide, true, "1920", Way::Click, 1080, 1920, noon::LineEdit::None},
         {"the bottom of the width's range", wide, true, "64", Way::Tab, 64, 114, noon::LineEdit::Warning},
-        {"a width the ratio cannot give", wide, true, "1000", Way::Selection, 562, 999, noon::LineEdit::Warning},
+        {"a width whose height gives another width", wide, true, "1000", Way::Selection, 562, 1000,
+         noon::LineEdit::None},
         {"a width past the range", wide, true, "64001", Way::Click, 36000, 64000, noon::LineEdit::Warning},
         {"a height whose width passes the range", wide, false, "36001", Way::Tab, 1080, 1920,
          noon::LineEdit::Error},
@@ -447,23 +483,7 @@ TEST_F(ViewportPanelsTest, TheSizeTypedAtAPresetRatioIsKeptWithinItsLimitsOrSaid
         const dawn::Render handle(id, &doc());
         nextEdit();
         SpinBoxIcon* field = c.width ? panel.widthField() : panel.heightField();
-        switch (c.way) {
-        case Way::Click:
-            QTest::mouseClick(field, Qt::LeftButton, Qt::NoModifier, QPoint(field->width() - 4, field->height() / 2));
-            QTest::keyClick(field, Qt::Key_End);
-            for (int i = 0; i < 6; ++i) {
-                QTest::keyClick(field, Qt::Key_Backspace);
-            }
-            break;
-        case Way::Tab:
-            (c.width ? static_cast<QWidget*>(panel.projectionChoice()) : panel.widthField())->setFocus();
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-            break;
-        case Way::Selection:
-            field->setFocus();
-            field->selectAll();
-            break;
-        }
+        enterSizeField(panel, field, c.way);
         ASSERT_EQ(QApplication::focusWidget(), field);
         QTest::keyClicks(field, QString::fromLatin1(c.typed));
         QTest::keyClick(field, Qt::Key_Return);
@@ -477,6 +497,70 @@ TEST_F(ViewportPanelsTest, TheSizeTypedAtAPresetRatioIsKeptWithinItsLimitsOrSaid
         if (c.said == noon::LineEdit::Warning && c.width) {
             EXPECT_TRUE(picture(panel, QStringLiteral("render-panel-kept-size")));
         }
+    }
+}
+
+// A width typed at the camera's own 16:9 preset is the width stored, whatever the way into the
+// field: 1000 wide is 562 high, whose own width would be 999. The field says nothing, one edit holds
+// both sides, and the render keeps the width through a save and an open.
+TEST_F(ViewportPanelsTest, AWidthTypedIsTheWidthStoredAndKeptBySaveAndOpen) {
+    const double wide = presetRatio("Standard - 16:9");
+    const struct {
+        const char* typed;
+        Way way;
+        std::uint32_t height;
+        std::uint32_t width;
+    } cases[] = {
+        {"1000", Way::Click, 562, 1000},
+        {"3e3", Way::Tab, 1687, 3000},
+        {"1001", Way::Selection, 563, 1001},
+    };
+    std::vector<std::pair<entt::entity, std::uint32_t>> stored;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        const entt::entity id = render(wide, 1080);
+        RenderWidget panel(app.get(), id);
+        panel.show();
+        panel.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&panel));
+        const dawn::Render handle(id, &doc());
+        const std::uint64_t before = stack().index();
+        nextEdit();
+        enterSizeField(panel, panel.widthField(), c.way);
+        ASSERT_EQ(QApplication::focusWidget(), panel.widthField());
+        QTest::keyClicks(panel.widthField(), QString::fromLatin1(c.typed));
+        QTest::keyClick(panel.widthField(), Qt::Key_Return);
+        EXPECT_EQ(handle.height(), c.height);
+        EXPECT_EQ(handle.width(), c.width);
+        EXPECT_EQ(panel.widthField()->text(), QString::number(c.width));
+        EXPECT_EQ(panel.heightField()->text(), QString::number(c.height));
+        EXPECT_EQ(panel.widthField()->status(), noon::LineEdit::None)
+            << panel.widthField()->toolTip().toStdString();
+        EXPECT_EQ(stack().index(), before + 1);
+        if (c.way == Way::Click) {
+            EXPECT_TRUE(picture(panel, QStringLiteral("render-panel-typed-width")));
+        }
+        undo();
+        EXPECT_EQ(handle.height(), 1080u);
+        EXPECT_EQ(handle.width(), 1920u);
+        doc().redo();
+        stack().processRequests();
+        EXPECT_EQ(handle.width(), c.width);
+        stored.emplace_back(id, c.width);
+    }
+
+    const fs::path saved = files.path() / "Sizes.slnx";
+    ASSERT_TRUE(doc().saveAs(saved));
+    ASSERT_TRUE(settle());
+    doc().newDocument();
+    ASSERT_TRUE(settle());
+    ASSERT_TRUE(doc().open(saved));
+    ASSERT_TRUE(settle());
+    for (const auto& [id, width] : stored) {
+        SCOPED_TRACE(width);
+        RenderWidget reopened(app.get(), id);
+        EXPECT_EQ(reopened.widthField()->text(), QString::number(width));
+        EXPECT_EQ(dawn::Render(id, &doc()).width(), width);
     }
 }
 
@@ -865,6 +949,75 @@ TEST_F(AuxiliaryWindowTest, NearAndFarSlidersKeepTwoUnitsApartAndWriteTheClipRan
     dawn::Camera(top.entity(), &doc()).setTransform(cameraOf(View::Top).transform());
     EXPECT_EQ(top.clipRange(), glm::vec2(1.0f, depth + 50.0f));
     EXPECT_EQ(stack().index(), 0u);
+}
+
+// A far depth typed beyond the opposite view (1e3 where the views are 15 apart) is kept at the depth
+// and said on the box, whichever way the box was entered; one within it is kept as typed.
+TEST_F(AuxiliaryWindowTest, AFarDepthTypedBeyondTheViewIsKeptAtItsDepthAndSaid) {
+    auxiliary().setCurrentCamera(View::Front);
+    dawn::OrthoCamera ortho = auxiliary().camera(View::Front);
+    ortho.setClipRange(glm::vec2(1.0f, 3.0f));
+    AuxiliaryWindowView window(app.get());
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    noon::DoubleSpinBox* far = window.farSlider()->spinBox();
+    // The depth between the front and the back views, as the box holds it.
+    const double depth = far->maximum();
+    ASSERT_GT(depth, 4.0);
+    ASSERT_LT(depth, 1000.0);
+    auto* line = qobject_cast<noon::LineEdit*>(far->findChild<QLineEdit*>());
+    ASSERT_NE(line, nullptr);
+    const struct {
+        const char* typed;
+        Way way;
+        double stored;
+        bool said;
+    } cases[] = {
+        {"1e3", Way::Click, depth, true},
+        {"1000", Way::Tab, depth, true},
+        {"1E3", Way::Selection, depth, true},
+        {"4", Way::Tab, 4.0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        ortho.setClipRange(glm::vec2(1.0f, 3.0f));
+        nextEdit();
+        enterNumberBox(far, line, window.nearSlider()->spinBox(), c.way);
+        ASSERT_TRUE(far->hasFocus());
+        QTest::keyClicks(far, QString::fromLatin1(c.typed));
+        QTest::keyClick(far, Qt::Key_Return);
+        EXPECT_NEAR(ortho.clipRange().y, c.stored, 1e-4);
+        const QString notice = far->behaviour().notice();
+        EXPECT_EQ(line->status(), c.said ? noon::LineEdit::Warning : noon::LineEdit::None)
+            << notice.toStdString();
+        if (c.said) {
+            EXPECT_TRUE(notice.contains(QString::fromLatin1(c.typed))) << notice.toStdString();
+            EXPECT_TRUE(notice.contains(QStringLiteral("largest"))) << notice.toStdString();
+        }
+        QTest::keyClick(far, Qt::Key_Escape);
+        far->clearFocus();
+    }
+
+    // Views further apart than the deepest clip range a view keeps (1000): the box takes no more,
+    // so a depth typed past it is kept at the largest and said, never rounded unseen.
+    dawn::Camera back = cameraOf(View::Back);
+    dawn::TargetedTransform moved = back.transform();
+    moved.setPosition(cameraOf(View::Front).position() + glm::vec3(1500.0f, 0.0f, 0.0f));
+    moved.updateMatrix();
+    back.setTransform(moved);
+    EXPECT_DOUBLE_EQ(far->maximum(), 1000.0);
+    nextEdit();
+    far->setFocus();
+    far->selectAll();
+    QTest::keyClicks(far, QStringLiteral("1200"));
+    QTest::keyClick(far, Qt::Key_Return);
+    EXPECT_NEAR(ortho.clipRange().y, 1000.0, 1e-4);
+    const QString notice = far->behaviour().notice();
+    EXPECT_EQ(line->status(), noon::LineEdit::Warning);
+    EXPECT_TRUE(notice.contains(QStringLiteral("1200"))) << notice.toStdString();
+    EXPECT_TRUE(notice.contains(QStringLiteral("largest"))) << notice.toStdString();
+    EXPECT_TRUE(picture(window, "auxiliary-window-far-kept"));
 }
 
 // Ctrl+Z of a slider's clip change moves the slider back; the next move of the other slider then

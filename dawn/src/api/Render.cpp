@@ -3,6 +3,7 @@
 #include "api/ArchetypeAccess.h"
 #include "document/Edits.h"
 #include "document/Registry.h"
+#include "document/Render.h"
 #include "document/components/Components.h"
 
 namespace quorin::dawn {
@@ -81,7 +82,21 @@ std::uint32_t Render::height() const {
 }
 
 bool Render::setHeight(std::uint32_t height) {
-    return isRender() && this->height() != height && editRenderHeight(*document(), entity(), height);
+    return setSize(0, height);
+}
+
+std::uint32_t Render::width() const {
+    return isRender() ? renderWidth(*document(), entity()) : widthAtRatio(height(), 1.0);
+}
+
+bool Render::setSize(std::uint32_t width, std::uint32_t height) {
+    const RenderSize size{width, height};
+    return isRender() && RenderSize{data().width, data().height} != size &&
+           editRenderSize(*document(), entity(), size);
+}
+
+double Render::ratio() const {
+    return isRender() ? renderRatio(*document(), entity()) : 1.0;
 }
 
 const std::filesystem::path& Render::outputPath() const {

@@ -33,9 +33,16 @@ public:
     [[nodiscard]] RenderType type() const;
     bool setType(RenderType type);
 
-    // Pixels; the width follows from the linked camera's ratio.
+    // The image's size in pixels. A height given alone makes the width follow from it at the
+    // render's ratio; a width given with the height is the image's width while the height is the
+    // one it gives at the ratio (a camera of another ratio takes the width its height gives).
     [[nodiscard]] std::uint32_t height() const;
     bool setHeight(std::uint32_t height);
+    [[nodiscard]] std::uint32_t width() const;
+    // Both sides, one edit.
+    bool setSize(std::uint32_t width, std::uint32_t height);
+    // The width over the height: 1 for a panorama, else the camera's ratio, else 1.
+    [[nodiscard]] double ratio() const;
 
     // The file that receives the finished image.
     [[nodiscard]] const std::filesystem::path& outputPath() const;

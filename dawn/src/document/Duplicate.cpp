@@ -226,7 +226,7 @@ entt::entity duplicateRender(Document& document, entt::entity source, ArchetypeL
     static_cast<void>(editRenderType(document, copy, renderType(document, source)));
     static_cast<void>(editRenderQivon(document, copy, isQivonRender(document, source)));
     static_cast<void>(editRenderRaytraced(document, copy, isRaytracedRender(document, source)));
-    static_cast<void>(editRenderHeight(document, copy, renderHeight(document, source)));
+    static_cast<void>(editRenderSize(document, copy, renderSize(document, source)));
     // The copy's image goes into a file of its own: with the source's path one batch would write
     // both renders into one file.
     const std::filesystem::path path =

@@ -327,6 +327,10 @@ bool editRenderHeight(Document& document, entt::entity entity, std::uint32_t pix
     return applyEdit<std::uint32_t>(document, entity, pixels, &renderHeight, &setRenderHeight);
 }
 
+bool editRenderSize(Document& document, entt::entity entity, const RenderSize& size) {
+    return applyEdit<RenderSize>(document, entity, size, &renderSize, &setRenderSize);
+}
+
 bool editRenderType(Document& document, entt::entity entity, RenderType type) {
     return applyEdit<RenderType>(document, entity, type, &renderType, &setRenderType);
 }

@@ -25,6 +25,7 @@
 namespace quorin::dawn {
 
 class Document;
+struct RenderSize;
 
 // The undoable edits of the document, one per editable property. Each writes through the
 // property's direct setter: at the system level at once, otherwise as an EditCommand pushed on
@@ -100,6 +101,7 @@ bool editRenderVisibilityConfig(Document& document, entt::entity entity, entt::e
 bool editRenderQivon(Document& document, entt::entity entity, bool qivon);
 bool editRenderRaytraced(Document& document, entt::entity entity, bool raytraced);
 bool editRenderHeight(Document& document, entt::entity entity, std::uint32_t pixels);
+bool editRenderSize(Document& document, entt::entity entity, const RenderSize& size);
 bool editRenderType(Document& document, entt::entity entity, RenderType type);
 bool editRenderQuality(Document& document, entt::entity entity, RenderQuality quality);
 bool editRenderPath(Document& document, entt::entity entity, const std::filesystem::path& path);

@@ -9,7 +9,10 @@
 #include "document/components/StateMarkers.h"
 #include "document/observers/EntityObservers.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cmath>
+#include <limits>
 #include <set>
 #include <string>
 #include <system_error>
@@ -119,6 +122,43 @@ std::uint32_t renderHeight(const Document& document, entt::entity entity) {
     return registryOf(document).get<RenderDataComponent>(entity).height;
 }
 
+RenderSize renderSize(const Document& document, entt::entity entity) {
+    const auto& data = registryOf(document).get<RenderDataComponent>(entity);
+    return {data.width, data.height};
+}
+
+std::uint32_t widthAtRatio(std::uint32_t height, double ratio) {
+    const double width = std::round(static_cast<double>(height) * ratio);
+    return static_cast<std::uint32_t>(std::clamp(std::isfinite(width) ? width : 0.0, 0.0,
+                                                 double(std::numeric_limits<std::uint32_t>::max())));
+}
+
+double heightAtRatio(std::uint32_t width, double ratio) {
+    return std::trunc(static_cast<double>(width) / ratio + 0.5);
+}
+
+double renderRatio(const Document& document, entt::entity entity) {
+    if (renderType(document, entity) == RenderType::Panorama) {
+        return 1.0;
+    }
+    const Registry& registry = registryOf(document);
+    const entt::entity camera = renderCamera(document, entity);
+    if (camera == entt::null || !registry.valid(camera) || registry.all_of<UndeadComponent>(camera) ||
+        !registry.all_of<CameraDataComponent>(camera)) {
+        return 1.0;
+    }
+    return registry.get<CameraDataComponent>(camera).ratio;
+}
+
+std::uint32_t renderWidth(const Document& document, entt::entity entity) {
+    const RenderSize size = renderSize(document, entity);
+    const double ratio = renderRatio(document, entity);
+    if (size.width != 0 && heightAtRatio(size.width, ratio) == static_cast<double>(size.height)) {
+        return size.width;
+    }
+    return widthAtRatio(size.height, ratio);
+}
+
 RenderType renderType(const Document& document, entt::entity entity) {
     return registryOf(document).get<RenderDataComponent>(entity).type;
 }
@@ -154,6 +194,28 @@ bool setRenderRaytraced(Document& document, entt::entity entity, bool raytraced)
 
 bool setRenderHeight(Document& document, entt::entity entity, std::uint32_t pixels) {
     return setData(document, entity, pixels, &RenderDataComponent::height, &RenderObserver::heightChanged);
+}
+
+bool setRenderSize(Document& document, entt::entity entity, const RenderSize& size) {
+    RenderSize before;
+    return registryOf(document).guardedWrite<RenderDataComponent>(
+        entity, false, false,
+        [&](const RenderDataComponent& data) {
+            return RenderSize{data.width, data.height} == size;
+        },
+        [&](RenderDataComponent& data) {
+            before = {data.width, data.height};
+            data.width = size.width;
+            data.height = size.height;
+        },
+        [&] {
+            if (before.height != size.height) {
+                document.notify<RenderObserver>(&RenderObserver::heightChanged, entity, size.height);
+            }
+            if (before.width != size.width) {
+                document.notify<RenderObserver>(&RenderObserver::widthChanged, entity, size.width);
+            }
+        });
 }
 
 bool setRenderType(Document& document, entt::entity entity, RenderType type) {

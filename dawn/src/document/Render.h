@@ -30,6 +30,25 @@ entt::entity createRender(Document& document, ArchetypeLevel level);
 [[nodiscard]] bool isQivonRender(const Document& document, entt::entity entity);
 [[nodiscard]] bool isRaytracedRender(const Document& document, entt::entity entity);
 [[nodiscard]] std::uint32_t renderHeight(const Document& document, entt::entity entity);
+
+// A render's image size in pixels: the height, and the width the user gave with it (0 for none).
+struct RenderSize {
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+
+    [[nodiscard]] bool operator==(const RenderSize& other) const = default;
+};
+[[nodiscard]] RenderSize renderSize(const Document& document, entt::entity entity);
+// The width of an image `height` pixels high at `ratio` (width over height), and the height of one
+// `width` pixels wide: each to the nearest pixel.
+[[nodiscard]] std::uint32_t widthAtRatio(std::uint32_t height, double ratio);
+[[nodiscard]] double heightAtRatio(std::uint32_t width, double ratio);
+// The width over the height of the render's image: 1 for a panorama, else its camera's ratio, else 1.
+[[nodiscard]] double renderRatio(const Document& document, entt::entity entity);
+// The width of the render's image: the width the user gave while the stored height is the one it
+// gives at the render's ratio (1000 wide at 1.77778 is 562 high, which is 999 wide), else the
+// height at the ratio, so that a camera of another ratio frames the image it shows.
+[[nodiscard]] std::uint32_t renderWidth(const Document& document, entt::entity entity);
 [[nodiscard]] RenderType renderType(const Document& document, entt::entity entity);
 [[nodiscard]] RenderQuality renderQuality(const Document& document, entt::entity entity);
 [[nodiscard]] const std::filesystem::path& renderOutputPath(const Document& document, entt::entity entity);
@@ -42,6 +61,8 @@ bool setRenderVisibilityConfig(Document& document, entt::entity entity, entt::en
 bool setRenderQivon(Document& document, entt::entity entity, bool qivon);
 bool setRenderRaytraced(Document& document, entt::entity entity, bool raytraced);
 bool setRenderHeight(Document& document, entt::entity entity, std::uint32_t pixels);
+// Both sides in one write: each side that changes is told.
+bool setRenderSize(Document& document, entt::entity entity, const RenderSize& size);
 bool setRenderType(Document& document, entt::entity entity, RenderType type);
 bool setRenderQuality(Document& document, entt::entity entity, RenderQuality quality);
 bool setRenderPath(Document& document, entt::entity entity, const std::filesystem::path& path);

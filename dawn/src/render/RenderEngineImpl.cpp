@@ -586,10 +586,10 @@ void RenderEngineImpl::setupImageView(entt::entity render, FinalRenderTarget& ta
     const Document& document = *m_impl->m_document;
     const CameraView camera = cameraView(document, renderCamera(document, render));
     const SunPosition sun = m_impl->sunOf(renderEnvironment(document, render));
+    // The size the render panel shows: the width typed with the height, else the height's width.
     const std::uint32_t height = renderHeight(document, render);
-    // The nearest pixel, as the render panel shows it: 333 high at 1.5 is 500 wide, not 499.
-    const auto width = static_cast<std::uint32_t>(std::llround(static_cast<double>(height) * camera.ratio));
-    target.setupView(camera.transform, camera.fov, sun, camera.exposure, {width, height});
+    target.setupView(camera.transform, camera.fov, sun, camera.exposure,
+                     {renderWidth(document, render), height});
 }
 
 void RenderEngineImpl::setupPanoramaView(entt::entity render, std::uint32_t face, FinalRenderTarget& target) {

@@ -189,7 +189,7 @@ SnapshotScene buildSnapshotScene(Registry& registry) {
     const entt::entity v = scene.render;
     registry.emplace<NameComponent>(v, NameComponent{"Render-1"});
     registry.emplace<RenderDataComponent>(
-        v, RenderDataComponent{3, RenderType::Panorama, 720, "out/render.png"});
+        v, RenderDataComponent{3, RenderType::Panorama, 720, "out/render.png", 1280});
     registry.emplace<LinkComponent<CameraComponent>>(v, LinkComponent<CameraComponent>{scene.camera});
     registry.emplace<LinkComponent<VisibilityConfigComponent>>(
         v, LinkComponent<VisibilityConfigComponent>{scene.visibilityConfig});

@@ -147,10 +147,13 @@ struct AtlasComponent {
 struct RenderDataComponent {
     std::uint32_t quality = 2;
     RenderType type = RenderType::Perspective;
-    // Image height in pixels; the width follows from the camera's ratio.
+    // Image height in pixels.
     std::uint32_t height = 1080;
     // The file that receives the finished image.
     std::filesystem::path output;
+    // The image width the user gave with the height, in pixels; 0 for none. The width is this one
+    // while the height is the one it gives at the render's ratio, else the height times the ratio.
+    std::uint32_t width = 0;
 
     [[nodiscard]] bool operator==(const RenderDataComponent& other) const = default;
 };

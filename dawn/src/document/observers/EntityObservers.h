@@ -128,6 +128,8 @@ public:
     virtual void qualityChanged(entt::entity /*entity*/, RenderQuality /*quality*/) {}
     virtual void typeChanged(entt::entity /*entity*/, RenderType /*type*/) {}
     virtual void heightChanged(entt::entity /*entity*/, std::uint32_t /*pixels*/) {}
+    // The width the user gave with the height; 0 for none.
+    virtual void widthChanged(entt::entity /*entity*/, std::uint32_t /*pixels*/) {}
     virtual void qivonChanged(entt::entity /*entity*/, bool /*qivon*/) {}
     virtual void raytracedChanged(entt::entity /*entity*/, bool /*raytraced*/) {}
     virtual void outputPathChanged(entt::entity /*entity*/, const std::filesystem::path& /*path*/) {}

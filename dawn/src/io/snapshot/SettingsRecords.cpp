@@ -2,6 +2,8 @@
 
 #include "heliodon/SunPosition.h"
 
+#include <string>
+
 namespace quorin::dawn {
 
 void writeRecord(OutputArchive& out, const FocalComponent& focal) {
@@ -67,19 +69,29 @@ void readRecord(InputArchive& in, AuxiliaryCamera& camera) {
 }
 
 void writeRecord(OutputArchive& out, const RenderDataComponent& render) {
-    writeVersion(out);
+    out.write(kRenderWithWidthVersion);
     writeEnumName(out, renderTypeToString(render.type));
     out.write(render.height);
     writePath(out, render.output);
+    out.write(render.width);
 }
 
 void readRecord(InputArchive& in, RenderDataComponent& render) {
-    if (!readVersion(in)) {
+    // The first records held no width: theirs follows from the height and the ratio.
+    const std::uint32_t version = in.read<std::uint32_t>();
+    if (version != kValueVersion && version != kRenderWithWidthVersion) {
+        if (in.versions() == InputArchive::Versions::Strict) {
+            throw cereal::Exception("Unsupported version " + std::to_string(version) + " of a render");
+        }
         return;
     }
     render.type = renderTypeFromString(readEnumName(in));
     in.read(render.height);
     readPath(in, render.output);
+    render.width = 0;
+    if (version == kRenderWithWidthVersion) {
+        in.read(render.width);
+    }
 }
 
 void writeRecord(OutputArchive& out, const BakingDataComponent& baking) {

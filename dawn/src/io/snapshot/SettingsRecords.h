@@ -35,8 +35,10 @@ void readRecord(InputArchive& in, AuxiliaryDataComponent& auxiliary);
 void writeRecord(OutputArchive& out, const AuxiliaryCamera& camera);
 void readRecord(InputArchive& in, AuxiliaryCamera& camera);
 
-// Version word, the type's name, the height, the output path; the quality is not part of the
-// record.
+// The version word of a render's record that holds its width (2), the type's name, the height,
+// the output path, the width; the quality is not part of the record. A record of version 1 ends
+// with the output path: its render has no width of its own.
+inline constexpr std::uint32_t kRenderWithWidthVersion = 2;
 void writeRecord(OutputArchive& out, const RenderDataComponent& render);
 void readRecord(InputArchive& in, RenderDataComponent& render);
 
