@@ -75,6 +75,7 @@
 #include <fstream>
 #include <functional>
 #include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -778,7 +779,9 @@ TEST_F(WindowsTest, RenderMessagesShowOneBoxEachAfterTheTick) {
 }
 
 // A real import whose model names a file it could not read still finishes, and its row says
-// which file was left out and why; an OBJ file that holds nothing says so.
+// which file was left out and why. An import its importer refuses ends on a row titled as failed
+// that gives the importer's reason: an OBJ file that holds nothing, one with a malformed number
+// (on which line), an image cut short, a media package that is no package (what was wrong).
 TEST_F(WindowsTest, AnImportThatLeftAFileOutEndsOnAWarningRowThatNamesIt) {
     TaskManagerWidget tasks(&app->systemController());
     tasks.resize(360, 420);
@@ -829,6 +832,21 @@ TEST_F(WindowsTest, AnImportThatLeftAFileOutEndsOnAWarningRowThatNamesIt) {
         {"an image cut short, imported itself", "",
          [&cut](const fs::path& folder) { writeText(folder / "cut.png", cut); }, MessageStatus::Error,
          "The image's data ends before its last pixel: the file is cut short", "cut.png"},
+        {"a malformed number", "v 0 0 0\nv 1 0 0\nv 0 x 0\nf 1 2 3\n", [](const fs::path&) {},
+         MessageStatus::Error, "Malformed number on line 3 of the OBJ file : model.obj"},
+        {"a media package of random bytes", "",
+         [](const fs::path& folder) {
+             std::minstd_rand bytes(7);
+             std::string noise(64 * 1024, '\0');
+             for (char& byte : noise) {
+                 byte = static_cast<char>(bytes() & 0xFFU);
+             }
+             writeText(folder / "damaged.medx", noise);
+         },
+         MessageStatus::Error,
+         "Damaged media package damaged.medx : Listing chunks failed in 'damaged.medx': file is not a "
+         "database",
+         "damaged.medx"},
     };
     int number = 0;
     for (const auto& each : cases) {
@@ -848,14 +866,15 @@ TEST_F(WindowsTest, AnImportThatLeftAFileOutEndsOnAWarningRowThatNamesIt) {
         ASSERT_NE(row, nullptr);
         auto* feedback = qobject_cast<FeedbackStatusWidget*>(row->content());
         ASSERT_NE(feedback, nullptr) << "the row still runs";
-        EXPECT_EQ(feedback->titleLabel()->text(), "Import finished");
+        EXPECT_EQ(feedback->titleLabel()->text().toStdString(),
+                  each.kind == MessageStatus::Error ? "Import failed" : "Import finished");
         EXPECT_EQ(feedback->subjectLabel()->fullText(), QString::fromStdString(each.file));
-        EXPECT_EQ(feedback->messageLabel()->text(), each.message);
+        EXPECT_EQ(feedback->messageLabel()->text().toStdString(), each.message.toStdString());
         EXPECT_EQ(feedback->badge()->badge(), each.kind == MessageStatus::Warning ? noon::StatusBadge::Warning
                                                                                   : noon::StatusBadge::Error);
         EXPECT_EQ(row->status(), each.kind);
     }
-    // The imports that left a file out came in; the one of zeros and the image cut short did not.
+    // The imports that left a file out came in; the refused ones did not.
     EXPECT_EQ(app->document().assetLibrary().importerCount(), 7u);
     EXPECT_TRUE(picture(tasks, "task-list-left-out"));
 }
