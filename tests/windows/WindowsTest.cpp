@@ -879,6 +879,43 @@ TEST_F(WindowsTest, AnImportThatLeftAFileOutEndsOnAWarningRowThatNamesIt) {
     EXPECT_TRUE(picture(tasks, "task-list-left-out"));
 }
 
+// A finished task's reason of three lines, one of them longer than the page is wide, shows whole
+// in its row at the width of the sidebar's page in the program, a narrower and a wider one: the
+// row grows to the lines the reason takes, and the row below starts under it.
+TEST_F(WindowsTest, AFinishedTasksReasonOfSeveralLinesShowsWholeInItsRow) {
+    TaskManagerWidget tasks(&app->systemController());
+    ImporterController& importer = app->systemController().importerController();
+    const foundation::Uid failed = foundation::Uid::generate();
+    const foundation::Uid finished = foundation::Uid::generate();
+    emit importer.importStarted(finished, "tree.obj", [] {});
+    emit importer.importStarted(failed, "house.obj", [] {});
+    emit importer.importFinished(finished, {MessageStatus::Success, "Import finished", "tree.obj", {}});
+    emit importer.importFinished(
+        failed, {MessageStatus::Error, "Import failed", "house.obj",
+                 "Malformed number on line 12 of the OBJ file : house.obj\nTexture brick.png is not an image "
+                 "that can be read\nand 12 more"});
+    ASSERT_EQ(tasks.list()->count(), 2);
+    ListItemWidget* row = tasks.list()->itemAt(0);
+    ListItemWidget* below = tasks.list()->itemAt(1);
+    auto* feedback = qobject_cast<FeedbackStatusWidget*>(row->content());
+    ASSERT_NE(feedback, nullptr);
+    QLabel* reason = feedback->messageLabel();
+    // A narrow page, the sidebar's page in the program and a wider one.
+    for (const int width : {256, 338, 420}) {
+        SCOPED_TRACE(width);
+        tasks.resize(width, 420);
+        tasks.show();
+        QApplication::processEvents();
+        const int needed = reason->heightForWidth(reason->width());
+        EXPECT_GE(needed, 3 * reason->fontMetrics().lineSpacing()) << "the reason takes three lines or more";
+        EXPECT_GE(reason->height(), needed) << "the reason's lines are cut off";
+        const QRect inRow(reason->mapTo(row, QPoint(0, 0)), reason->size());
+        EXPECT_TRUE(row->rect().contains(inRow)) << "the reason runs out of its row";
+        EXPECT_GE(below->y(), row->y() + row->height()) << "the next row covers the reason";
+        EXPECT_TRUE(picture(tasks, QString("task-list-long-reason-%1").arg(width)));
+    }
+}
+
 TEST_F(WindowsTest, TaskManagerHeaderCountsRunningAndFinishedRows) {
     TaskManagerWidget tasks(&app->systemController());
     ImporterController& importer = app->systemController().importerController();
