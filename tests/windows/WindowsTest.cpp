@@ -465,11 +465,11 @@ TEST_F(WindowsTest, StatusKindsChooseBadgeColoursAndVisibility) {
 
 TEST_F(WindowsTest, FeedbackShowsTheMessageRowOnlyWithAMessageAndElidesTheSubject) {
     FeedbackStatusWidget feedback(
-        {MessageStatus::Error, "Import finished", "house.obj", "Unsupported format"});
+        {MessageStatus::Error, "Import failed", "house.obj", "Unsupported format"});
     feedback.resize(300, 120);
     feedback.show();
     EXPECT_EQ(feedback.badge()->badge(), noon::StatusBadge::Error);
-    EXPECT_EQ(feedback.titleLabel()->text(), "Import finished");
+    EXPECT_EQ(feedback.titleLabel()->text(), "Import failed");
     EXPECT_TRUE(feedback.messageRow()->isVisible());
     EXPECT_EQ(feedback.messageLabel()->text(), "Unsupported format");
     feedback.setStatus({MessageStatus::Success, "Import finished", "house.obj", {}});
@@ -940,7 +940,7 @@ TEST_F(WindowsTest, TaskManagerHeaderCountsRunningAndFinishedRows) {
     emit importer.importProgressed(a, 0.456);
     emit importer.taskProgressed(a, 0.4, 2, "Reading meshes");
     emit importer.importProgressed(stranger, 0.9);
-    emit importer.importFinished(stranger, {MessageStatus::Error, "Import finished", "other", "lost"});
+    emit importer.importFinished(stranger, {MessageStatus::Error, "Import failed", "other", "lost"});
     auto* rowA = tasks.list()->itemAt(2);
     ASSERT_NE(rowA, nullptr);
     auto* itemA = qobject_cast<ProgressItemWidget*>(rowA->content());
@@ -957,7 +957,7 @@ TEST_F(WindowsTest, TaskManagerHeaderCountsRunningAndFinishedRows) {
     EXPECT_EQ(tasks.statusCount(ListItemWidget::kRunning), 2);
     EXPECT_EQ(tasks.statusCount(MessageStatus::Success), 1);
     emit importer.importFinished(b,
-                                 {MessageStatus::Error, "Import finished", "roof.skp", "Unsupported format"});
+                                 {MessageStatus::Error, "Import failed", "roof.skp", "Unsupported format"});
     EXPECT_TRUE(picture(tasks, "task-list-error"));
 
     // Cancelling shows on the row; the row stays until the cancellation is reported.
