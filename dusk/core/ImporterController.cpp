@@ -14,8 +14,36 @@ namespace quorin::dusk {
 
 namespace {
 
-QString importFinishedTitle() {
-    return translate("Notification", "TXT_ImportFinished", "Import finished");
+// How an import's row ends: the title follows the end, so that a refused import never reads as
+// finished above its error badge.
+MessageStatus importEnd(MessageStatus::Kind kind, const QString& subject, const QString& message) {
+    const QString title = kind == MessageStatus::Error
+                              ? translate("Notification", "TXT_ImportFailed", "Import failed")
+                              : translate("Notification", "TXT_ImportFinished", "Import finished");
+    return MessageStatus{kind, title, subject, message};
+}
+
+// Why an import stopped, as its row says it. A code whose text names the cause keeps that text,
+// translated. Otherwise the importer's own entry says what failed and where (a malformed number on
+// line 1, a package that is no database), naming its file as the row does above it: by its name,
+// and not again in front of the reason (where an entry about a file carries it); the whole path
+// stays in the log. The library's entries about an import (its registration, a step that threw)
+// keep their code's text: their words are not meant for the user.
+QString importFailureText(const dawn::JournalEntry& entry, const std::filesystem::path& file) {
+    const int code = static_cast<int>(entry.code);
+    if (messageStatusTextNamesTheCause(code) || entry.category != dawn::kImporterCategory ||
+        entry.message.empty()) {
+        return messageStatusText(code);
+    }
+    QString reason = QString::fromStdString(entry.message);
+    if (!file.has_filename()) {
+        return reason;
+    }
+    const QString name = QString::fromStdString(file.filename().string());
+    if (const QString named = name + QStringLiteral(" : "); reason.startsWith(named)) {
+        reason.remove(0, named.size());
+    }
+    return reason.replace(QString::fromStdString(file.string()), name);
 }
 
 std::string uidKey(const foundation::Uid& id) {
@@ -107,11 +135,10 @@ void ImporterController::importerAdded(dawn::AssetLibrary& library, const founda
     const auto descriptor = library.importerDescriptor(importer);
     const QString name = descriptor ? QString::fromStdString(descriptor->name) : QString();
     const auto leftOut = m_leftOut.find(uidKey(importer));
-    MessageStatus status{MessageStatus::Success, importFinishedTitle(), name, {}};
-    if (leftOut != m_leftOut.end()) {
-        status.kind = MessageStatus::Warning;
-        status.message = leftOutSummary(leftOut->second.texts);
-    }
+    const MessageStatus status =
+        leftOut == m_leftOut.end()
+            ? importEnd(MessageStatus::Success, name, {})
+            : importEnd(MessageStatus::Warning, name, leftOutSummary(leftOut->second.texts));
     importEnded(importer);
     emit importFinished(importer, status);
     m_document->requestAutoSave();
@@ -121,8 +148,9 @@ void ImporterController::importFailed(const dawn::ImporterDescriptor& descriptor
     // An import read back from the project that could not run again: it ends here as an error,
     // so that its row does not stay running.
     importEnded(descriptor.id);
-    emit importFinished(descriptor.id, MessageStatus{MessageStatus::Error, importFinishedTitle(),
-                                                     QString::fromStdString(descriptor.name), messageStatusText(2)});
+    emit importFinished(
+        descriptor.id,
+        importEnd(MessageStatus::Error, QString::fromStdString(descriptor.name), messageStatusText(2)));
 }
 
 foundation::Uid ImporterController::importOf(const dawn::ImporterDescriptor& source) const {
@@ -161,12 +189,14 @@ void ImporterController::closeQuestion(QObject* question) {
     question->deleteLater();
 }
 
-void ImporterController::errorRecorded(std::uint32_t code, const dawn::ImporterDescriptor& source) {
+void ImporterController::errorReported(const dawn::JournalEntry& entry,
+                                       const dawn::ImporterDescriptor& source) {
     const foundation::Uid import = importOf(source);
+    const auto running = m_running.find(uidKey(import));
+    const std::filesystem::path file = running != m_running.end() ? running->second : source.path;
     importEnded(import);
-    emit importFinished(import, MessageStatus{MessageStatus::Error, importFinishedTitle(),
-                                              QString::fromStdString(source.name),
-                                              messageStatusText(static_cast<int>(code))});
+    emit importFinished(import, importEnd(MessageStatus::Error, QString::fromStdString(source.name),
+                                          importFailureText(entry, file)));
 }
 
 void ImporterController::warningReported(const dawn::JournalEntry& entry,

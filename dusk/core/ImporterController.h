@@ -31,7 +31,8 @@ namespace quorin::dusk {
 // import's id first, and asks the user once per import about the files it misses: a folder to
 // search, or leave them all out. Every started import ends in exactly one of importFinished or
 // importCancelled, so that a task row never stays running; an import that finished without some
-// of the files its source names ends as a warning that lists them.
+// of the files its source names ends as a warning that lists them, and a refused import ends as
+// a failure that gives the importer's reason.
 class ImporterController : public QObject, public dawn::ImporterObserver, public dawn::SystemObserver {
     Q_OBJECT
 
@@ -52,7 +53,8 @@ public:
     void importProgressed(dawn::AssetLibrary& library, const foundation::Uid& importer,
                           const double& progress) override;
     // dawn::SystemObserver
-    void errorRecorded(std::uint32_t code, const dawn::ImporterDescriptor& source) override;
+    // An error entry ends the import it belongs to, with the reason the entry gives.
+    void errorReported(const dawn::JournalEntry& entry, const dawn::ImporterDescriptor& source) override;
     // Keeps what a running import left out, so that its end says so.
     void warningReported(const dawn::JournalEntry& entry, const dawn::ImporterDescriptor& source) override;
 

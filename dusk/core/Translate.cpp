@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <array>
 
 namespace quorin::dusk {
@@ -86,6 +87,14 @@ QString messageStatusText(int code) {
         return *text;
     }
     return translate("Notification", "TXT_UnknownFileError", "An unknown error has been detected");
+}
+
+bool messageStatusTextNamesTheCause(int code) {
+    constexpr std::array saysNothingOfTheCause = {2, 4, 5, 7, 10};
+    return std::find(saysNothingOfTheCause.begin(), saysNothingOfTheCause.end(), code) ==
+               saysNothingOfTheCause.end() &&
+           std::any_of(statusTexts.begin(), statusTexts.end(),
+                       [code](const NumberedText& row) { return row.id == code; });
 }
 
 QString leftOutText(int code, const QString& subject) {

@@ -27,6 +27,9 @@ struct NumberedText {
 // The text that tells the outcome code of an import (a MessageStatus value), in the context
 // "Notification"; codes without a text of their own share "An unknown error has been detected".
 [[nodiscard]] QString messageStatusText(int code);
+// Whether the text of an import's outcome code says what went wrong, rather than only that
+// something did ("An error occurred during the loading progress").
+[[nodiscard]] bool messageStatusTextNamesTheCause(int code);
 
 // The text that tells what an import left out, by the code of its journal entry, naming the file
 // `subject`, in the context "Notification".

@@ -845,6 +845,11 @@
         <translation>and %1 more</translation>
     </message>
     <message>
+        <source>TXT_ImportFailed</source>
+        <comment>Import failed</comment>
+        <translation>Import failed</translation>
+    </message>
+    <message>
         <source>TXT_ImportFinished</source>
         <comment>Import finished</comment>
         <translation>Import finished</translation>

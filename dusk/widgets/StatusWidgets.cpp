@@ -34,7 +34,12 @@ FeedbackStatusWidget::FeedbackStatusWidget(const MessageStatus& status, QWidget*
     bold.setPixelSize(13);
     m_subject->setFont(bold);
     m_message->setWordWrap(true);
-    setSizePolicy(QSizePolicy::MinimumExpanding, QSizePolicy::Fixed);
+    // As wide as the page gives, and as high as the reason needs at that width: a row held at
+    // least as wide as its reason's one-line width, or at the height of the lines the reason takes
+    // at that width, cut off the lines the reason wraps into in a narrower page.
+    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
     setFocusPolicy(Qt::NoFocus);
 
     auto* layout = new QVBoxLayout(this);

@@ -11,7 +11,11 @@ namespace quorin::dusk {
 ListItemWidget::ListItemWidget(QWidget* content, int status, QWidget* parent)
     : QWidget(parent), m_content(content), m_status(status),
       m_deleteFunction([this] { emit deleteButtonPressed(); }) {
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    // As high as its content needs at the row's width (a finished task's reason wraps into more
+    // lines in a narrow page); the list's closing stretch keeps it from growing any higher.
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
     setFocusPolicy(Qt::NoFocus);
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(20, 18, 20, 16);

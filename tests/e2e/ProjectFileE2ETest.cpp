@@ -1,8 +1,9 @@
 // Projects whose file is not what the program left, with the real program on an X server of the
-// test's own: a file cut short from outside after the open, and a file whose entities' snapshot
-// is flagged deleted. The user's work reaches a file, and no file is written over with less than
-// it held. The files are made and read back with the storage tests' headless System. Pictures and
-// the program's records go to test-output/ui/project-file.
+// test's own: a file cut short from outside after the open, a file that can only be read or whose
+// disk is full, and a file whose entities' snapshot is flagged deleted. The user's work reaches a
+// file, and no file is written over with less than it held. The files are made and read back with
+// the storage tests' headless System. Pictures and the program's records go to
+// test-output/ui/project-file.
 #include "e2e/support/E2ESession.h"
 #include "storage/support/DocumentSystem.h"
 #include "storage/support/ProjectFiles.h"
@@ -201,6 +202,70 @@ TEST_F(ProjectFileE2E, WithTheTemporaryFoldersDiskFullSaveAndSaveAsWriteTheProje
     EXPECT_EQ(x.waitForExit(exitDeadline), 0) << "Ctrl+Q asks a question or does not end the program";
     EXPECT_EQ(camerasIn(other / "tt2.slnx"), static_cast<int>(cameras + 2)) << "the copy lacks the cameras";
     EXPECT_EQ(camerasIn(project), static_cast<int>(cameras + 1)) << "Save As changed the first file";
+}
+
+// A project on a small disk of its own (the Desktop, where the file dialogs start), opened and
+// edited with a new camera, whose file still reads
+// whole but cannot be written: while the file can only be read, Ctrl+S says so in a box (not that
+// the folder refuses the write), and the Save As dialog that follows is cancelled; once the disk
+// is full, Ctrl+S names the folder whose disk is full (not the file the project came from), and
+// the Save As that follows writes the project with the camera into another disk's folder. The
+// first file keeps every byte.
+TEST_F(ProjectFileE2E, ASaveThatCannotWriteAHealthyProjectFileNamesWhatStopsIt) {
+    ProgramDriver& x = driver();
+    test::SmallDisk disk(x.desktop(), 16U << 20U);
+    ASSERT_EQ(disk.failure(), "");
+    const fs::path project = disk.folder() / "tt.slnx";
+    const std::size_t cameras = writeDefaultProject(project);
+    const foundation::DataBuffer before = readFileBytes(project);
+    const fs::path other = files() / "other";
+    fs::create_directories(other);
+
+    const std::optional<Window> main = openProjectFromWelcome(project);
+    ASSERT_TRUE(main) << "the open shows no main window";
+    ASSERT_EQ(x.waitForTitle(*main, [](const std::string& t) { return t == "tt" + kMainTitleSuffix; }),
+              "tt" + kMainTitleSuffix);
+    const std::optional<ScreenRect> viewport = waitForEditingPage(*main);
+    ASSERT_TRUE(viewport) << "the loading page stays";
+    createCamera(*main, *viewport, "tt*");
+
+    {
+        const ReadOnlyFile readOnly(project);
+        ASSERT_TRUE(readOnly.isReadOnly());
+        ASSERT_TRUE(keysTo(*main, "ctrl+s"));
+        dismissMessage({*main}, "save-into-read-only-file");
+        const std::optional<Window> dialog = x.waitForNewWindow({*main}, windowDeadline);
+        ASSERT_TRUE(dialog) << "no Save As dialog after the failed save";
+        ASSERT_TRUE(x.waitForPainted(*dialog));
+        ASSERT_TRUE(keysTo(*dialog, "Escape"));
+        EXPECT_TRUE(x.waitUntilHidden(*dialog, windowDeadline)) << "Escape leaves the file dialog";
+    }
+    EXPECT_NE(readWholeFile(x.errorFile())
+                  .find("The file can only be read. Save As writes the project under another name."),
+              std::string::npos)
+        << "the box does not say that the file can only be read";
+    EXPECT_EQ(x.title(*main), "tt*" + kMainTitleSuffix) << "the edit is no longer to be saved";
+
+    ASSERT_TRUE(disk.fill());
+    ASSERT_TRUE(keysTo(*main, "ctrl+s"));
+    dismissMessage({*main}, "save-onto-full-disk");
+    typeIntoFileDialog({*main}, other / "tt2.slnx");
+    EXPECT_EQ(x.waitForTitle(*main, [](const std::string& t) { return t == "tt2" + kMainTitleSuffix; }),
+              "tt2" + kMainTitleSuffix)
+        << "Save As into the other folder failed";
+    const std::string errors = readWholeFile(x.errorFile());
+    EXPECT_NE(errors.find("The disk of the folder " + disk.folder().string() + " is full."),
+              std::string::npos)
+        << "the box does not name the folder whose disk is full";
+    EXPECT_EQ(errors.find("can no longer be read"), std::string::npos) << "the healthy file is blamed";
+    EXPECT_EQ(errors.find("no permission to write in this folder"), std::string::npos)
+        << "the folder is blamed for the read-only file";
+
+    ASSERT_TRUE(keysTo(*main, "ctrl+q"));
+    EXPECT_EQ(x.waitForExit(exitDeadline), 0) << "Ctrl+Q asks a question or does not end the program";
+    EXPECT_EQ(camerasIn(other / "tt2.slnx"), static_cast<int>(cameras + 1)) << "the copy lacks the camera";
+    disk.makeRoom();
+    EXPECT_EQ(readFileBytes(project), before) << "the first file was written";
 }
 
 // A saved project whose entities' snapshot is flagged deleted: Ctrl+O refuses it with a message,

@@ -968,7 +968,8 @@ TEST_F(ImportRelay, EveryStartedImportEndsFinishedOrCancelled) {
     cancel();
     EXPECT_EQ(cancelling.count(), 1);
 
-    // A file no importer can read ends as an error of the import that started.
+    // A file no importer can read ends as a failure of the import that started, with the
+    // importer's reason, which names the file by its name as the row does.
     const fs::path broken = m_system.file("broken.obj");
     writeText(broken, "v not a number\nf 1 2 3\n");
     document().assetLibrary().import(broken, dawn::importerOptionsFor(dawn::ImporterType::WavefrontObj));
@@ -980,9 +981,14 @@ TEST_F(ImportRelay, EveryStartedImportEndsFinishedOrCancelled) {
     for (const QList<QVariant>& each : finished) {
         const auto status = each.at(1).value<MessageStatus>();
         EXPECT_EQ(status.kind, MessageStatus::Error);
-        EXPECT_EQ(status.title, "Import finished");
+        EXPECT_EQ(status.title, "Import failed");
         EXPECT_FALSE(status.message.isEmpty());
-        ended = ended || each.at(0).value<foundation::Uid>() == brokenId;
+        // The first end of the import is the one its row shows.
+        if (!ended && each.at(0).value<foundation::Uid>() == brokenId) {
+            ended = true;
+            EXPECT_EQ(status, (MessageStatus{MessageStatus::Error, "Import failed", "broken.obj",
+                                             "Malformed number on line 1 of the OBJ file : broken.obj"}));
+        }
     }
     EXPECT_TRUE(ended) << "the broken import's own id ends its row";
 
@@ -995,7 +1001,7 @@ TEST_F(ImportRelay, EveryStartedImportEndsFinishedOrCancelled) {
     ASSERT_EQ(finished.count(), 1);
     EXPECT_EQ(finished.at(0).at(0).value<foundation::Uid>(), lost.id);
     EXPECT_EQ(finished.at(0).at(1).value<MessageStatus>(),
-              (MessageStatus{MessageStatus::Error, "Import finished", "lost.obj",
+              (MessageStatus{MessageStatus::Error, "Import failed", "lost.obj",
                              "An error occurred during the loading progress"}));
 }
 

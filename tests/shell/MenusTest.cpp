@@ -55,6 +55,7 @@
 
 #include "storage/support/FifoReaderWatch.h"
 #include "storage/support/RawDatabase.h"
+#include "storage/support/SmallDisk.h"
 #include "support/NextMessageBox.h"
 #include "support/TempDir.h"
 #include "support/TestHome.h"
@@ -1420,6 +1421,58 @@ TEST_F(MenusTest, AFailedSaveShowsTheReasonAndQuitStaysOpen) {
     }
     EXPECT_TRUE(storedRecentFiles().isEmpty());
     EXPECT_NE(document().modifiedFlags(), 0u);
+}
+
+// Save of an opened, edited project that cannot write its file while the file itself still reads
+// whole: the box blames what stops the write, never the file the project came from. A file the
+// user may only read, in a folder they may write, says so; a full disk under the project names
+// the folder whose disk is full. The failed save goes on to Save As, whose dialog is cancelled,
+// and the file keeps every byte.
+TEST_F(MenusTest, ASaveThatCannotWriteAHealthyProjectFileNamesWhatStopsIt) {
+    // Mounted before the program's threads start, so that they all see it.
+    test::SmallDisk disk(files.path() / "Small disk", 16U << 20U);
+    ASSERT_EQ(disk.failure(), "");
+    start();
+    const struct {
+        const char* name;
+        fs::path project;
+        bool fillTheDisk;
+        std::string cause;
+    } cases[] = {
+        {"the file can only be read", files.path() / "Shared" / "Plan.slnx", false,
+         "The file can only be read. Save As writes the project under another name."},
+        {"the disk under the project is full", disk.folder() / "Plan.slnx", true,
+         "The disk of the folder " + disk.folder().string() +
+             " is full. Free space on it, or save into a folder on another disk."},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.name);
+        makeProject(each.project);
+        file().open(text(each.project));
+        ASSERT_TRUE(settle());
+        ASSERT_EQ(document().path(), each.project);
+        ASSERT_TRUE(dawn::setArchetypeName(document(), document().createArchetype(Type::Material), "Oak"));
+        std::optional<test::ReadOnlyFile> readOnly;
+        if (each.fillTheDisk) {
+            ASSERT_TRUE(disk.fill());
+        } else {
+            readOnly.emplace(each.project);
+            ASSERT_TRUE(readOnly->isReadOnly());
+        }
+        const foundation::DataBuffer before = test::readFileBytes(each.project);
+
+        ModalAnswers failed;
+        failed.box(QMessageBox::Ok, QString("box-save-failed-%1.png").arg(&each - cases + 2)).files({});
+        run(failed, [&] { file().saveAction()->trigger(); });
+        ASSERT_EQ(failed.seen.size(), 1u);
+        EXPECT_EQ(failed.seen[0].toStdString(), "The project Plan.slnx could not be saved.|" + each.cause);
+        EXPECT_EQ(failed.fileDialogs.size(), 1u) << "the failed save goes on to Save As";
+        EXPECT_EQ(test::readFileBytes(each.project), before);
+        EXPECT_NE(document().modifiedFlags(), 0u) << "the edit is still to be saved";
+        if (each.fillTheDisk) {
+            disk.makeRoom();
+        }
+    }
 }
 
 // An auto-save that cannot write its backup says so once, in a box that says why, however many

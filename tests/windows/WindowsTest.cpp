@@ -75,6 +75,7 @@
 #include <fstream>
 #include <functional>
 #include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -464,11 +465,11 @@ TEST_F(WindowsTest, StatusKindsChooseBadgeColoursAndVisibility) {
 
 TEST_F(WindowsTest, FeedbackShowsTheMessageRowOnlyWithAMessageAndElidesTheSubject) {
     FeedbackStatusWidget feedback(
-        {MessageStatus::Error, "Import finished", "house.obj", "Unsupported format"});
+        {MessageStatus::Error, "Import failed", "house.obj", "Unsupported format"});
     feedback.resize(300, 120);
     feedback.show();
     EXPECT_EQ(feedback.badge()->badge(), noon::StatusBadge::Error);
-    EXPECT_EQ(feedback.titleLabel()->text(), "Import finished");
+    EXPECT_EQ(feedback.titleLabel()->text(), "Import failed");
     EXPECT_TRUE(feedback.messageRow()->isVisible());
     EXPECT_EQ(feedback.messageLabel()->text(), "Unsupported format");
     feedback.setStatus({MessageStatus::Success, "Import finished", "house.obj", {}});
@@ -778,7 +779,9 @@ TEST_F(WindowsTest, RenderMessagesShowOneBoxEachAfterTheTick) {
 }
 
 // A real import whose model names a file it could not read still finishes, and its row says
-// which file was left out and why; an OBJ file that holds nothing says so.
+// which file was left out and why. An import its importer refuses ends on a row titled as failed
+// that gives the importer's reason: an OBJ file that holds nothing, one with a malformed number
+// (on which line), an image cut short, a media package that is no package (what was wrong).
 TEST_F(WindowsTest, AnImportThatLeftAFileOutEndsOnAWarningRowThatNamesIt) {
     TaskManagerWidget tasks(&app->systemController());
     tasks.resize(360, 420);
@@ -829,6 +832,21 @@ TEST_F(WindowsTest, AnImportThatLeftAFileOutEndsOnAWarningRowThatNamesIt) {
         {"an image cut short, imported itself", "",
          [&cut](const fs::path& folder) { writeText(folder / "cut.png", cut); }, MessageStatus::Error,
          "The image's data ends before its last pixel: the file is cut short", "cut.png"},
+        {"a malformed number", "v 0 0 0\nv 1 0 0\nv 0 x 0\nf 1 2 3\n", [](const fs::path&) {},
+         MessageStatus::Error, "Malformed number on line 3 of the OBJ file : model.obj"},
+        {"a media package of random bytes", "",
+         [](const fs::path& folder) {
+             std::minstd_rand bytes(7);
+             std::string noise(64 * 1024, '\0');
+             for (char& byte : noise) {
+                 byte = static_cast<char>(bytes() & 0xFFU);
+             }
+             writeText(folder / "damaged.medx", noise);
+         },
+         MessageStatus::Error,
+         "Damaged media package damaged.medx : Listing chunks failed in 'damaged.medx': file is not a "
+         "database",
+         "damaged.medx"},
     };
     int number = 0;
     for (const auto& each : cases) {
@@ -848,16 +866,54 @@ TEST_F(WindowsTest, AnImportThatLeftAFileOutEndsOnAWarningRowThatNamesIt) {
         ASSERT_NE(row, nullptr);
         auto* feedback = qobject_cast<FeedbackStatusWidget*>(row->content());
         ASSERT_NE(feedback, nullptr) << "the row still runs";
-        EXPECT_EQ(feedback->titleLabel()->text(), "Import finished");
+        EXPECT_EQ(feedback->titleLabel()->text().toStdString(),
+                  each.kind == MessageStatus::Error ? "Import failed" : "Import finished");
         EXPECT_EQ(feedback->subjectLabel()->fullText(), QString::fromStdString(each.file));
-        EXPECT_EQ(feedback->messageLabel()->text(), each.message);
+        EXPECT_EQ(feedback->messageLabel()->text().toStdString(), each.message.toStdString());
         EXPECT_EQ(feedback->badge()->badge(), each.kind == MessageStatus::Warning ? noon::StatusBadge::Warning
                                                                                   : noon::StatusBadge::Error);
         EXPECT_EQ(row->status(), each.kind);
     }
-    // The imports that left a file out came in; the one of zeros and the image cut short did not.
+    // The imports that left a file out came in; the refused ones did not.
     EXPECT_EQ(app->document().assetLibrary().importerCount(), 7u);
     EXPECT_TRUE(picture(tasks, "task-list-left-out"));
+}
+
+// A finished task's reason of three lines, one of them longer than the page is wide, shows whole
+// in its row at the width of the sidebar's page in the program, a narrower and a wider one: the
+// row grows to the lines the reason takes, and the row below starts under it.
+TEST_F(WindowsTest, AFinishedTasksReasonOfSeveralLinesShowsWholeInItsRow) {
+    TaskManagerWidget tasks(&app->systemController());
+    ImporterController& importer = app->systemController().importerController();
+    const foundation::Uid failed = foundation::Uid::generate();
+    const foundation::Uid finished = foundation::Uid::generate();
+    emit importer.importStarted(finished, "tree.obj", [] {});
+    emit importer.importStarted(failed, "house.obj", [] {});
+    emit importer.importFinished(finished, {MessageStatus::Success, "Import finished", "tree.obj", {}});
+    emit importer.importFinished(
+        failed, {MessageStatus::Error, "Import failed", "house.obj",
+                 "Malformed number on line 12 of the OBJ file : house.obj\nTexture brick.png is not an image "
+                 "that can be read\nand 12 more"});
+    ASSERT_EQ(tasks.list()->count(), 2);
+    ListItemWidget* row = tasks.list()->itemAt(0);
+    ListItemWidget* below = tasks.list()->itemAt(1);
+    auto* feedback = qobject_cast<FeedbackStatusWidget*>(row->content());
+    ASSERT_NE(feedback, nullptr);
+    QLabel* reason = feedback->messageLabel();
+    // A narrow page, the sidebar's page in the program and a wider one.
+    for (const int width : {256, 338, 420}) {
+        SCOPED_TRACE(width);
+        tasks.resize(width, 420);
+        tasks.show();
+        QApplication::processEvents();
+        const int needed = reason->heightForWidth(reason->width());
+        EXPECT_GE(needed, 3 * reason->fontMetrics().lineSpacing()) << "the reason takes three lines or more";
+        EXPECT_GE(reason->height(), needed) << "the reason's lines are cut off";
+        const QRect inRow(reason->mapTo(row, QPoint(0, 0)), reason->size());
+        EXPECT_TRUE(row->rect().contains(inRow)) << "the reason runs out of its row";
+        EXPECT_GE(below->y(), row->y() + row->height()) << "the next row covers the reason";
+        EXPECT_TRUE(picture(tasks, QString("task-list-long-reason-%1").arg(width)));
+    }
 }
 
 TEST_F(WindowsTest, TaskManagerHeaderCountsRunningAndFinishedRows) {
@@ -884,7 +940,7 @@ TEST_F(WindowsTest, TaskManagerHeaderCountsRunningAndFinishedRows) {
     emit importer.importProgressed(a, 0.456);
     emit importer.taskProgressed(a, 0.4, 2, "Reading meshes");
     emit importer.importProgressed(stranger, 0.9);
-    emit importer.importFinished(stranger, {MessageStatus::Error, "Import finished", "other", "lost"});
+    emit importer.importFinished(stranger, {MessageStatus::Error, "Import failed", "other", "lost"});
     auto* rowA = tasks.list()->itemAt(2);
     ASSERT_NE(rowA, nullptr);
     auto* itemA = qobject_cast<ProgressItemWidget*>(rowA->content());
@@ -901,7 +957,7 @@ TEST_F(WindowsTest, TaskManagerHeaderCountsRunningAndFinishedRows) {
     EXPECT_EQ(tasks.statusCount(ListItemWidget::kRunning), 2);
     EXPECT_EQ(tasks.statusCount(MessageStatus::Success), 1);
     emit importer.importFinished(b,
-                                 {MessageStatus::Error, "Import finished", "roof.skp", "Unsupported format"});
+                                 {MessageStatus::Error, "Import failed", "roof.skp", "Unsupported format"});
     EXPECT_TRUE(picture(tasks, "task-list-error"));
 
     // Cancelling shows on the row; the row stays until the cancellation is reported.

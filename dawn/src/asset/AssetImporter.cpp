@@ -49,8 +49,8 @@ std::string shownName(const std::filesystem::path& path) {
 } // namespace
 
 AssetImporter::AssetImporter(AssetLibrary* library, const ImporterDescriptor& descriptor)
-    : m_library(library), m_logger(m_journal, "dawn", "importer", LogLevel::Debug), m_descriptor(descriptor),
-      m_enabledSteps(enabledStepsOf(descriptor.type)) {
+    : m_library(library), m_logger(m_journal, "dawn", std::string(kImporterCategory), LogLevel::Debug),
+      m_descriptor(descriptor), m_enabledSteps(enabledStepsOf(descriptor.type)) {
     addImportSteps(0,
                    {ImportStep{kBeginStep, [this](std::uint32_t) { return beginStep(); }, 0, 0},
                     ImportStep{kFinalizeStep, [this](std::uint32_t) { return finalizeStep(); }, 0, 0}},

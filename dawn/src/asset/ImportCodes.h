@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 namespace quorin::dawn {
 
@@ -45,6 +46,11 @@ enum class LeftOutCode : std::uint32_t {
 [[nodiscard]] constexpr bool isLeftOutCode(std::uint32_t code) noexcept {
     return code >= codeOf(LeftOutCode::MaterialFileMissing) && code <= codeOf(LeftOutCode::TextureCutShort);
 }
+
+// The category of the entries an importer writes into its journal: its own words on what it read
+// and why it stopped, which name the file and the place in it. The library's entries about an
+// import (its registration, a step that threw) carry the library's category.
+inline constexpr std::string_view kImporterCategory = "importer";
 
 // Codes of the CRITICAL entries that end an import, beyond those each importer keeps for itself:
 // an image whose pixels would exceed the memory budget of one image, a model file in which
