@@ -4,6 +4,7 @@
 // the program's records go to test-output/ui/bake.
 #include "e2e/support/E2ESession.h"
 #include "storage/support/DocumentSystem.h"
+#include "support/ObjFixtures.h"
 
 #include "api/Archetype.h"
 #include "api/Camera.h"
@@ -23,28 +24,7 @@ using Type = dawn::Archetype::Type;
 
 // A house of 10 x 7 m and 3 m high standing on a site of 100 x 100 m whose top lies at the
 // ground's height, as an architect's model brings it.
-constexpr const char* kHouseOnItsSite = R"(o house
-v -5 0 -3.5
-v 5 0 -3.5
-v 5 3 -3.5
-v -5 3 -3.5
-v -5 0 3.5
-v 5 0 3.5
-v 5 3 3.5
-v -5 3 3.5
-f 1 4 3
-f 1 3 2
-f 5 6 7
-f 5 7 8
-f 1 5 8
-f 1 8 4
-f 2 3 7
-f 2 7 6
-f 4 8 7
-f 4 7 3
-f 1 2 6
-f 1 6 5
-o site
+const std::string kHouseOnItsSite = "o house\n" + boxObj(5.0F, 3.0F, 3.5F) + R"(o site
 v -50 0 -50
 v 50 0 -50
 v 50 0 50

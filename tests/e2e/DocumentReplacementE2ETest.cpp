@@ -129,6 +129,16 @@ protected:
         picture("environment-page");
     }
 
+    // Keys and text sent as a keyboard sends them, to the window that has the keyboard: the
+    // chord with the modifiers held by then let go first; each character of the text with the
+    // Shift a capital or a ":" needs, a key every 40 ms.
+    void pressKeys(const std::string& chord) {
+        ASSERT_EQ(driver().run({"xdotool", "key", "--clearmodifiers", chord}).status, 0) << chord;
+    }
+    void typeAsAHand(const std::string& text) {
+        ASSERT_EQ(driver().run({"xdotool", "type", "--delay", "40", text}).status, 0) << text;
+    }
+
     // The date and time of the one environment of a saved project, read back headless.
     static void expectTheSunAt(const fs::path& project, const dawn::Date& date, const dawn::Time& time) {
         DocumentSystem reader;
@@ -299,9 +309,9 @@ TEST_F(DocumentReplacementE2E, ATimeAndADateTypedWithShiftAreStoredWhole) {
     for (const auto& box : boxes) {
         SCOPED_TRACE(box.typed);
         ASSERT_TRUE(clickAt({boxX, viewport->y + box.y}));
-        ASSERT_EQ(x.run({"xdotool", "key", "--clearmodifiers", "ctrl+a"}).status, 0);
-        ASSERT_EQ(x.run({"xdotool", "type", "--delay", "40", box.typed}).status, 0);
-        ASSERT_EQ(x.run({"xdotool", "key", "Return"}).status, 0);
+        pressKeys("ctrl+a");
+        typeAsAHand(box.typed);
+        pressKeys("Return");
     }
     ASSERT_TRUE(x.waitForPainted(*main));
     picture("environment-typed");
@@ -312,8 +322,8 @@ TEST_F(DocumentReplacementE2E, ATimeAndADateTypedWithShiftAreStoredWhole) {
     // Another time typed and not confirmed, then Ctrl+Q: the typed time is asked about, and the
     // question's Save (its default button) writes it.
     ASSERT_TRUE(clickAt({boxX, viewport->y + kEnvironmentTimeBoxY}));
-    ASSERT_EQ(x.run({"xdotool", "key", "--clearmodifiers", "ctrl+a"}).status, 0);
-    ASSERT_EQ(x.run({"xdotool", "type", "--delay", "40", "14:45:00"}).status, 0);
+    pressKeys("ctrl+a");
+    typeAsAHand("14:45:00");
     ASSERT_TRUE(keysTo(*main, "ctrl+q"));
     const std::optional<Window> question = x.waitForNewWindow({*main}, windowDeadline);
     EXPECT_TRUE(question) << "Ctrl+Q asks nothing about the typed time";
@@ -361,20 +371,14 @@ TEST_F(DocumentReplacementE2E, ADateAndATimeTypedAfterTabOrAClickAreStoredWholeO
         return count;
     };
     ASSERT_EQ(errorPixels(), 0) << "the time box is framed as refused before anything was typed";
-    const auto keys = [&](const std::string& chord) {
-        ASSERT_EQ(x.run({"xdotool", "key", "--clearmodifiers", chord}).status, 0) << chord;
-    };
-    const auto type = [&](const std::string& text) {
-        ASSERT_EQ(x.run({"xdotool", "type", "--delay", "40", text}).status, 0) << text;
-    };
 
     // Ctrl+A over the date, the date, Tab, the time, Return.
     ASSERT_TRUE(clickAt(dateBox));
-    keys("ctrl+a");
-    type("22/06/2026");
-    keys("Tab");
-    type("10:30:00");
-    keys("Return");
+    pressKeys("ctrl+a");
+    typeAsAHand("22/06/2026");
+    pressKeys("Tab");
+    typeAsAHand("10:30:00");
+    pressKeys("Return");
     ASSERT_TRUE(keysTo(*main, "ctrl+s"));
     ASSERT_EQ(x.waitForTitle(*main, [](const std::string& t) { return t == "Sun" + kMainTitleSuffix; }),
               "Sun" + kMainTitleSuffix)
@@ -387,9 +391,9 @@ TEST_F(DocumentReplacementE2E, ADateAndATimeTypedAfterTabOrAClickAreStoredWholeO
 
     // A click that leaves a cursor in the date, Tab, a time with a one-digit hour, Return.
     ASSERT_TRUE(clickAt(dateBox));
-    keys("Tab");
-    type("8:20:00");
-    keys("Return");
+    pressKeys("Tab");
+    typeAsAHand("8:20:00");
+    pressKeys("Return");
     ASSERT_TRUE(keysTo(*main, "ctrl+s"));
     ASSERT_EQ(x.waitForTitle(*main, [](const std::string& t) { return t == "Sun" + kMainTitleSuffix; }),
               "Sun" + kMainTitleSuffix);
@@ -397,9 +401,9 @@ TEST_F(DocumentReplacementE2E, ADateAndATimeTypedAfterTabOrAClickAreStoredWholeO
 
     // A click into the time, Home, an hour and minutes out of range, Return: refused on the frame.
     ASSERT_TRUE(clickAt(timeBox));
-    keys("Home");
-    type("25:61");
-    keys("Return");
+    pressKeys("Home");
+    typeAsAHand("25:61");
+    pressKeys("Return");
     EXPECT_TRUE(x.waitUntil([&] { return errorPixels() > 40; }, windowDeadline))
         << "the time box does not show that 25:61 was refused";
     picture("time-out-of-range-refused");

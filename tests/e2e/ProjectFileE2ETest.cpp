@@ -49,16 +49,16 @@ protected:
         return static_cast<int>(reader.document().entitiesOfType(Type::Camera).size());
     }
 
-    // Opens `project` from the welcome window with Ctrl+O: the main window, once it exists.
-    std::optional<Window> openProjectFromWelcome(const fs::path& project) {
+    // Opens `project` ("tt") from the welcome window: the main window once it shows the project
+    // on its editing page, and that page's viewport, in `main` and `viewport`.
+    void openForEditing(const fs::path& project, std::optional<Window>& main, std::optional<ScreenRect>& viewport) {
         ProgramDriver& x = driver();
-        const std::optional<Window> welcome = startProgram();
-        if (!welcome || !x.waitForPainted(*welcome) || !keysTo(*welcome, "ctrl+o")) {
-            ADD_FAILURE() << "no welcome window";
-            return std::nullopt;
-        }
-        chooseFile({*welcome}, project);
-        return waitForMainWindow();
+        main = openFromTheWelcomeWindow(project).main;
+        ASSERT_TRUE(main) << "the open shows no main window";
+        ASSERT_EQ(x.waitForTitle(*main, [](const std::string& t) { return t == "tt" + kMainTitleSuffix; }),
+                  "tt" + kMainTitleSuffix);
+        viewport = waitForEditingPage(*main);
+        ASSERT_TRUE(viewport) << "the loading page stays";
     }
 
     // Clicks the Camera page's create row: the page lists the free camera, the project's cameras
@@ -110,12 +110,9 @@ TEST_F(ProjectFileE2E, AProjectCutShortAfterTheOpenIsSavedAsWithTheNewCamera) {
     const fs::path other = files() / "other";
     fs::create_directories(other);
 
-    const std::optional<Window> main = openProjectFromWelcome(project);
-    ASSERT_TRUE(main) << "the open shows no main window";
-    ASSERT_EQ(x.waitForTitle(*main, [](const std::string& t) { return t == "tt" + kMainTitleSuffix; }),
-              "tt" + kMainTitleSuffix);
-    const std::optional<ScreenRect> viewport = waitForEditingPage(*main);
-    ASSERT_TRUE(viewport) << "the loading page stays";
+    std::optional<Window> main;
+    std::optional<ScreenRect> viewport;
+    ASSERT_NO_FATAL_FAILURE(openForEditing(project, main, viewport));
     // The Camera page lists the free camera, the project's camera and its create row.
     const std::optional<ScreenRect> place = x.geometry(*main);
     ASSERT_TRUE(place);
@@ -168,12 +165,9 @@ TEST_F(ProjectFileE2E, WithTheTemporaryFoldersDiskFullSaveAndSaveAsWriteTheProje
     const fs::path other = files() / "other";
     fs::create_directories(other);
 
-    const std::optional<Window> main = openProjectFromWelcome(project);
-    ASSERT_TRUE(main) << "the open shows no main window";
-    ASSERT_EQ(x.waitForTitle(*main, [](const std::string& t) { return t == "tt" + kMainTitleSuffix; }),
-              "tt" + kMainTitleSuffix);
-    const std::optional<ScreenRect> viewport = waitForEditingPage(*main);
-    ASSERT_TRUE(viewport) << "the loading page stays";
+    std::optional<Window> main;
+    std::optional<ScreenRect> viewport;
+    ASSERT_NO_FATAL_FAILURE(openForEditing(project, main, viewport));
     createCamera(*main, *viewport, "tt*");
     ASSERT_TRUE(disk.fill());
 
@@ -221,12 +215,9 @@ TEST_F(ProjectFileE2E, ASaveThatCannotWriteAHealthyProjectFileNamesWhatStopsIt) 
     const fs::path other = files() / "other";
     fs::create_directories(other);
 
-    const std::optional<Window> main = openProjectFromWelcome(project);
-    ASSERT_TRUE(main) << "the open shows no main window";
-    ASSERT_EQ(x.waitForTitle(*main, [](const std::string& t) { return t == "tt" + kMainTitleSuffix; }),
-              "tt" + kMainTitleSuffix);
-    const std::optional<ScreenRect> viewport = waitForEditingPage(*main);
-    ASSERT_TRUE(viewport) << "the loading page stays";
+    std::optional<Window> main;
+    std::optional<ScreenRect> viewport;
+    ASSERT_NO_FATAL_FAILURE(openForEditing(project, main, viewport));
     createCamera(*main, *viewport, "tt*");
 
     {
@@ -278,8 +269,8 @@ TEST_F(ProjectFileE2E, AProjectWhoseSnapshotIsFlaggedDeletedIsRefusedAndLeftAlon
     executeRaw(project, "update _default set isDeleted=1 where name='kRegistry'");
     const foundation::DataBuffer before = readFileBytes(project);
 
-    const std::optional<Window> main = openProjectFromWelcome(project);
-    ASSERT_TRUE(main) << "the open shows no main window";
+    const std::optional<Window> main = openFromTheWelcomeWindow(project).main;
+    ASSERT_TRUE(main);
     dismissMessage({*main}, "snapshot-flagged-deleted");
     EXPECT_EQ(x.waitForTitle(*main, [](const std::string& t) { return t == "My Project" + kMainTitleSuffix; }),
               "My Project" + kMainTitleSuffix)

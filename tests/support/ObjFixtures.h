@@ -3,31 +3,30 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
+#include <string>
 
 namespace quorin::test {
 
-// A closed box of 12 triangles, 2 x 2 x 2 units standing on the ground, no normals, no material.
-inline constexpr const char* kBoxObj = R"(v -1 0 -1
-v 1 0 -1
-v 1 2 -1
-v -1 2 -1
-v -1 0 1
-v 1 0 1
-v 1 2 1
-v -1 2 1
-f 1 4 3
-f 1 3 2
-f 5 6 7
-f 5 7 8
-f 1 5 8
-f 1 8 4
-f 2 3 7
-f 2 7 6
-f 4 8 7
-f 4 7 3
-f 1 2 6
-f 1 6 5
-)";
+// A closed box of 12 triangles standing on the ground around the origin, `halfWidth` either side
+// along x and `halfDepth` along z, `height` high; no normals, no material. Its vertices are 1 to
+// 8: an object written after it numbers its own from 9.
+inline std::string boxObj(float halfWidth, float height, float halfDepth) {
+    const float corners[8][3] = {{-halfWidth, 0, -halfDepth},     {halfWidth, 0, -halfDepth},
+                                 {halfWidth, height, -halfDepth}, {-halfWidth, height, -halfDepth},
+                                 {-halfWidth, 0, halfDepth},      {halfWidth, 0, halfDepth},
+                                 {halfWidth, height, halfDepth},  {-halfWidth, height, halfDepth}};
+    std::ostringstream obj;
+    for (const auto& corner : corners) {
+        obj << "v " << corner[0] << ' ' << corner[1] << ' ' << corner[2] << '\n';
+    }
+    obj << "f 1 4 3\nf 1 3 2\nf 5 6 7\nf 5 7 8\nf 1 5 8\nf 1 8 4\n"
+           "f 2 3 7\nf 2 7 6\nf 4 8 7\nf 4 7 3\nf 1 2 6\nf 1 6 5\n";
+    return obj.str();
+}
+
+// The box 2 x 2 x 2 units.
+inline const std::string kBoxObj = boxObj(1.0F, 2.0F, 1.0F);
 
 // A grid of quads, two triangles each, gently waved: by default 250 x 200 quads of 4 cm, 100,000
 // triangles, centred near the origin.
