@@ -292,5 +292,43 @@ TEST_F(ProjectFileE2E, AProjectWhoseSnapshotIsFlaggedDeletedIsRefusedAndLeftAlon
     }
 }
 
+
+// A project in a folder whose path is longer than the 512 bytes SQLite takes for a name, opened
+// from the welcome window by typing its whole path into the Open dialog: it opens (no "unable to
+// open database file"), takes a new camera, and Ctrl+S writes it where it is without a box.
+TEST_F(ProjectFileE2E, AProjectInAFolderOfAVeryLongPathOpensAndSaves) {
+    ProgramDriver& x = driver();
+    fs::path folder = x.desktop();
+    for (int level = 0; folder.string().size() < 620; ++level) {
+        folder /= "level " + std::to_string(level) + " of the architect's archive of projects and drafts";
+    }
+    const fs::path project = folder / "tt.slnx";
+    ASSERT_GT(project.string().size(), 620U);
+    const std::size_t cameras = writeDefaultProject(project);
+
+    const std::optional<Window> welcome = startProgram();
+    ASSERT_TRUE(welcome) << "no welcome window";
+    ASSERT_TRUE(x.waitForPainted(*welcome));
+    ASSERT_TRUE(keysTo(*welcome, "ctrl+o"));
+    typeIntoFileDialog({*welcome}, project);
+    const std::optional<Window> main = waitForMainWindow();
+    ASSERT_TRUE(main) << "the open shows no main window";
+    ASSERT_EQ(x.waitForTitle(*main, [](const std::string& t) { return t == "tt" + kMainTitleSuffix; }),
+              "tt" + kMainTitleSuffix)
+        << "the project does not open";
+    const std::optional<ScreenRect> viewport = waitForEditingPage(*main);
+    ASSERT_TRUE(viewport) << "the loading page stays";
+    createCamera(*main, *viewport, "tt*");
+    ASSERT_TRUE(keysTo(*main, "ctrl+s"));
+    EXPECT_EQ(x.waitForTitle(*main, [](const std::string& t) { return t == "tt" + kMainTitleSuffix; }),
+              "tt" + kMainTitleSuffix)
+        << "Ctrl+S did not save";
+    picture("saved-in-a-long-path");
+    EXPECT_EQ(x.visibleWindows(), std::vector<Window>{*main}) << "a box besides the main window";
+    ASSERT_TRUE(keysTo(*main, "ctrl+q"));
+    EXPECT_EQ(x.waitForExit(exitDeadline), 0) << "Ctrl+Q asks a question or does not end the program";
+    EXPECT_EQ(camerasIn(project), static_cast<int>(cameras + 1)) << "the saved file lacks the camera";
+}
+
 } // namespace
 } // namespace quorin::test
