@@ -334,9 +334,10 @@ void RenderEngineImpl::updateCameraThumbnail(double seconds) {
         return;
     }
     // A moving view's picture is drawn at a share of the size: the thumbnail waits for the
-    // whole picture of the first tick the camera stands still.
+    // whole picture of the first tick the camera stands still, and for the view's own picture
+    // after a thumbnail's.
     if (archetypeThumbnail(document, camera).isOlderThan(cameraThumbnailInterval) && impl.m_art &&
-        impl.m_art->drawnSize() == impl.m_art->size()) {
+        impl.m_art->drawnSize() == impl.m_art->size() && !impl.m_art->pictureUnderWay()) {
         const zavovi::ImagePtr image = impl.m_art->readImage(true);
         const std::vector<Rgba> pixels = thumbnailPixels(image.get());
         if (!pixels.empty()) {
