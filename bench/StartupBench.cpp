@@ -931,8 +931,10 @@ void BM_DearSceneRenderWindow(benchmark::State& state) {
                 if (!x.key("alt+r")) {
                     run.fail("Alt+R did not reach the program");
                 }
+                // The window maps at once; whether it has painted is asked of it (the driver clears
+                // it to a marker colour and waits until the window paints over it).
                 const std::optional<Window> window = x.waitForNewWindow(known, seconds(120));
-                if (!window || !run.painted(*window)) {
+                if (!window || !x.waitForPainted(*window, seconds(120))) {
                     run.fail("Alt+R shows no render window");
                 }
                 took = secondsOf(Clock::now() - pressed);
@@ -948,13 +950,16 @@ void BM_DearSceneRenderWindow(benchmark::State& state) {
             for (int panels = 0; panels < 2; ++panels) {
                 const ScreenRect tile{place->x + kMargin + panels * kPanelStep + 84, place->y + 240, 120,
                                       120};
+                // The new panel takes the tile's place and the tile moves on by a panel: the
+                // answer is the tile painted there.
+                const ScreenRect next{tile.x + kPanelStep, tile.y, tile.width, tile.height};
                 if (!x.moveMouse(place->x + 2, place->y + 2)) {
                     run.fail("the pointer could not be moved");
                 }
-                const QImage before = x.grabArea(tile);
+                const QImage before = x.grabArea(next);
                 const Clock::time_point clicked = Clock::now();
                 if (!x.click(tile.centreX(), tile.centreY()) || !x.moveMouse(place->x + 2, place->y + 2) ||
-                    !pollUntil([&] { return x.grabArea(tile) != before; }, seconds(120))) {
+                    !pollUntil([&] { return x.grabArea(next) != before; }, seconds(120))) {
                     run.fail("the add tile shows no new panel");
                 }
                 add = std::max(add, secondsOf(Clock::now() - clicked));
