@@ -15,7 +15,8 @@
 //   viewport: from the drag's move to the first picture that shows the move, and to the
 //   picture settled;
 // - with a 1,000,000-triangle scene shown, a click or a key to the File menu or the Save As dialog
-//   painted;
+//   painted; Ctrl+S after a turn of the wheel, then a click on File, to the menu painted; Alt+R,
+//   the render window's add tile and its close, each to its answer painted;
 // - a model of 3,000,000 triangles, or of 20,000 objects, dragged from the Library onto the
 //   viewport, then a click on File: to the menu painted.
 // The fixtures are made once in a temporary folder with the headless System. Each run is timed
@@ -786,6 +787,200 @@ void BM_DearSceneKeyToWindow(benchmark::State& state) {
 BENCHMARK(BM_DearSceneKeyToWindow)
     ->Arg(0)
     ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Repetitions(1);
+
+// The dear scene copied into a run's own file, opened; the main window, its viewport, and the
+// File menu's title and the place below it where the menu drops.
+struct DearSceneOpened {
+    Window main;
+    ScreenRect place;
+    ScreenRect view;
+    std::pair<int, int> fileTitle;
+    ScreenRect menu;
+};
+DearSceneOpened openDearSceneCopy(Run& run, const fs::path& copy) {
+    std::error_code ignored;
+    fs::remove(copy, ignored);
+    fs::copy_file(dearSceneFixture().project, copy);
+    ProgramDriver& x = *run.driver;
+    const Window welcome = run.startToWelcome();
+    const Window main = run.open(welcome, copy).first;
+    const std::optional<ScreenRect> place = x.geometry(main);
+    const std::optional<ScreenRect> view = x.largestForeignChild(main);
+    if (!place || !view) {
+        run.fail("the main window shows no viewport");
+    }
+    return {main, *place, *view, {place->x + 18, place->y + 12}, {place->x + 4, place->y + 30, 120, 60}};
+}
+
+// Waits until the view's middle has not changed for `quiet`: the pictures asked for have ended.
+bool viewRests(ProgramDriver& x, const ScreenRect& view, Clock::duration quiet) {
+    const ScreenRect middle{view.centreX() - 100, view.centreY() - 100, 200, 200};
+    QImage shown = x.grabArea(middle);
+    Clock::time_point since = Clock::now();
+    return pollUntil(
+        [&] {
+            QImage now = x.grabArea(middle);
+            if (now != shown) {
+                shown = std::move(now);
+                since = Clock::now();
+            }
+            return Clock::now() - since >= quiet;
+        },
+        seconds(300), std::chrono::milliseconds(20));
+}
+
+// With the 1,000,000-triangle scene shown and saved, the wheel turned once over the view, then
+// Ctrl+S and a click on File: the time from the click to the menu painted (goal < 0.5 s), three
+// times; the median, the counter "max_s" the longest, "written_s" the median time from Ctrl+S to
+// the project file written. Run it on two quiet cores:
+// taskset -c 0,1 build/release/bench/StartupBench --benchmark_filter=DearSceneSave
+void BM_DearSceneSaveToAnswer(benchmark::State& state) {
+    constexpr int kSaves = 3;
+    for (auto _ : state) {
+        guarded(state, [&] {
+            Run run("dear-save");
+            ProgramDriver& x = *run.driver;
+            const fs::path copy = fs::temp_directory_path() / "solvane-dear-save-bench.slnx";
+            const DearSceneOpened opened = openDearSceneCopy(run, copy);
+            std::vector<double> took;
+            std::vector<double> written;
+            for (int save = 0; save < kSaves; ++save) {
+                if (!viewRests(x, opened.view, seconds(10))) {
+                    run.fail("the view does not rest");
+                }
+                const fs::file_time_type before = fs::last_write_time(copy);
+                const ScreenRect middle{opened.view.centreX() - 100, opened.view.centreY() - 100, 200, 200};
+                const QImage still = x.grabArea(middle);
+                if (!x.click(opened.view.centreX(), opened.view.centreY(), save % 2 == 0 ? 4 : 5) ||
+                    !pollUntil([&] { return x.grabArea(middle) != still; }, seconds(120))) {
+                    run.fail("the wheel does not change the view");
+                }
+                if (!x.moveMouse(opened.fileTitle.first + 400, opened.fileTitle.second)) {
+                    run.fail("the pointer could not be moved");
+                }
+                const QImage closed = x.grabArea(opened.menu);
+                if (!x.focus(opened.main)) {
+                    run.fail("the main window takes no focus");
+                }
+                const Clock::time_point keyed = Clock::now();
+                if (!x.key("ctrl+s")) {
+                    run.fail("Ctrl+S did not reach the program");
+                }
+                const Clock::time_point clicked = Clock::now();
+                if (!x.click(opened.fileTitle.first, opened.fileTitle.second)) {
+                    run.fail("the File menu's title could not be clicked");
+                }
+                if (!pollUntil([&] { return x.grabArea(opened.menu) != closed; }, seconds(120))) {
+                    run.fail("a click on File shows no menu");
+                }
+                took.push_back(secondsOf(Clock::now() - clicked));
+                if (!pollUntil([&] { return fs::last_write_time(copy) != before; }, seconds(120))) {
+                    run.fail("Ctrl+S writes no project");
+                }
+                written.push_back(secondsOf(Clock::now() - keyed));
+                const QImage open = x.grabArea(opened.menu);
+                if (!x.key("Escape") ||
+                    !pollUntil([&] { return x.grabArea(opened.menu) != open; }, seconds(120))) {
+                    run.fail("Escape does not close the menu");
+                }
+            }
+            std::sort(took.begin(), took.end());
+            std::sort(written.begin(), written.end());
+            state.SetIterationTime(took[took.size() / 2]);
+            state.counters["max_s"] = took.back();
+            state.counters["written_s"] = written[written.size() / 2];
+            std::error_code ignored;
+            fs::remove(copy, ignored);
+        });
+    }
+}
+BENCHMARK(BM_DearSceneSaveToAnswer)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Repetitions(1);
+
+// With the 1,000,000-triangle scene shown, Alt+R to the render window painted, two clicks on its
+// add tile each to the new panel shown, the close to the window gone, and Alt+R again to the
+// window painted with the two panels (the time; goal < 0.5 s each). The counters "first_s",
+// "add_s" (the longer of the two) and "close_s". Run it on two quiet cores:
+// taskset -c 0,1 build/release/bench/StartupBench --benchmark_filter=DearSceneRender
+void BM_DearSceneRenderWindow(benchmark::State& state) {
+    // The render window's frame and row margins, and a panel's width with the spacing after it.
+    constexpr int kMargin = 24;
+    constexpr int kPanelStep = 288 + 8;
+    for (auto _ : state) {
+        guarded(state, [&] {
+            Run run("dear-render");
+            ProgramDriver& x = *run.driver;
+            const fs::path copy = fs::temp_directory_path() / "solvane-dear-render-bench.slnx";
+            const DearSceneOpened opened = openDearSceneCopy(run, copy);
+            if (!viewRests(x, opened.view, seconds(10))) {
+                run.fail("the view does not rest");
+            }
+            const auto openWindow = [&](double& took) {
+                const std::vector<Window> known = x.visibleWindows();
+                if (!x.focus(opened.main)) {
+                    run.fail("the main window takes no focus");
+                }
+                const Clock::time_point pressed = Clock::now();
+                if (!x.key("alt+r")) {
+                    run.fail("Alt+R did not reach the program");
+                }
+                // The window maps at once; whether it has painted is asked of it (the driver clears
+                // it to a marker colour and waits until the window paints over it).
+                const std::optional<Window> window = x.waitForNewWindow(known, seconds(120));
+                if (!window || !x.waitForPainted(*window, seconds(120))) {
+                    run.fail("Alt+R shows no render window");
+                }
+                took = secondsOf(Clock::now() - pressed);
+                return *window;
+            };
+            double first = 0.0;
+            const Window window = openWindow(first);
+            const std::optional<ScreenRect> place = x.geometry(window);
+            if (!place) {
+                run.fail("the render window has no place");
+            }
+            double add = 0.0;
+            for (int panels = 0; panels < 2; ++panels) {
+                const ScreenRect tile{place->x + kMargin + panels * kPanelStep + 84, place->y + 240, 120,
+                                      120};
+                // The new panel takes the tile's place and the tile moves on by a panel: the
+                // answer is the tile painted there.
+                const ScreenRect next{tile.x + kPanelStep, tile.y, tile.width, tile.height};
+                if (!x.moveMouse(place->x + 2, place->y + 2)) {
+                    run.fail("the pointer could not be moved");
+                }
+                const QImage before = x.grabArea(next);
+                const Clock::time_point clicked = Clock::now();
+                if (!x.click(tile.centreX(), tile.centreY()) || !x.moveMouse(place->x + 2, place->y + 2) ||
+                    !pollUntil([&] { return x.grabArea(next) != before; }, seconds(120))) {
+                    run.fail("the add tile shows no new panel");
+                }
+                add = std::max(add, secondsOf(Clock::now() - clicked));
+            }
+            const Clock::time_point asked = Clock::now();
+            if (!x.requestClose(window) || !x.waitUntilHidden(window, seconds(120))) {
+                run.fail("the render window does not close");
+            }
+            const double close = secondsOf(Clock::now() - asked);
+            double again = 0.0;
+            static_cast<void>(openWindow(again));
+            state.SetIterationTime(again);
+            state.counters["first_s"] = first;
+            state.counters["add_s"] = add;
+            state.counters["close_s"] = close;
+            std::error_code ignored;
+            fs::remove(copy, ignored);
+        });
+    }
+}
+BENCHMARK(BM_DearSceneRenderWindow)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->Iterations(1)

@@ -464,10 +464,11 @@ void RenderWidget::render() {
 void RenderWidget::refreshThumbnail() {
     m_previewPending = false;
     m_thumbnail->setRatio(m_render.ratio());
-    dawn::ThumbnailImpl image;
-    m_renderEngine.renderThumbnail(image, m_render.visibilityConfig(), m_render.camera(),
-                                   m_render.environment());
-    m_thumbnail->setImage(image);
+    // The preview is a whole picture: the engine draws it on the kit's thread and hands it over
+    // from a later tick. A new order lets the one before go, and so does the panel's end.
+    m_previewTicket = m_renderEngine.orderThumbnail(
+        m_render.visibilityConfig(), m_render.camera(), m_render.environment(),
+        [this](const dawn::ThumbnailImpl& image) { m_thumbnail->setImage(image); });
 }
 
 } // namespace quorin::dusk

@@ -3,6 +3,7 @@
 #include "dusk/core/ItemRoles.h"
 
 #include "api/Render.h"
+#include "render/RenderEngine.h"
 #include "render/RenderEngineObserver.h"
 
 #include "noon/widgets/LineEdit.h"
@@ -74,8 +75,9 @@ class RenderWidget : public QFrame, public dawn::RenderEngineObserver {
     Q_OBJECT
 
 public:
-    // When the preview is drawn: at once, or by a later `refreshThumbnail` (a window of many
-    // panels shows first and draws their previews one per turn of the event loop).
+    // When the preview is asked for: at once, or by a later `refreshThumbnail` (a window of many
+    // panels shows first and asks for their previews one per turn of the event loop). Either way
+    // the engine draws it on the kit's thread and the panel shows it once it is there.
     enum class Preview { Now, Later };
 
     // Throws std::bad_optional_access when `render` is not a render of the document.
@@ -112,7 +114,7 @@ public:
     // Asks before an existing output file is overwritten, then starts this render alone.
     void render();
     void refreshThumbnail();
-    // No preview drawn yet.
+    // No preview asked of the engine yet.
     [[nodiscard]] bool previewPending() const { return m_previewPending; }
 
 signals:
@@ -135,6 +137,8 @@ private:
     dawn::Id m_renderId;
     RenderThumbnailWidget* m_thumbnail = nullptr;
     bool m_previewPending = true;
+    // The preview asked of the engine: it reaches the panel only while the panel holds this.
+    dawn::RenderEngine::PictureTicket m_previewTicket;
     RenderArchetypeSelectorWidget* m_visibility = nullptr;
     RenderArchetypeSelectorWidget* m_camera = nullptr;
     RenderArchetypeSelectorWidget* m_environment = nullptr;

@@ -200,8 +200,7 @@ TEST_F(ProgramLifecycleE2E, CloseButtonHidesTheMainWindowWithTheAuxiliaryOneAndK
 TEST_F(ProgramLifecycleE2E, KeysAndQuitAreAnsweredAtOnceWhileFramesCostSeconds) {
     using std::chrono::milliseconds;
     constexpr std::int64_t pixelNanoseconds = 10000;
-    const std::map<std::string, std::string> dearFrames{
-        {"RED_TEST_PIXEL_NANOSECONDS", std::to_string(pixelNanoseconds)}};
+    const std::map<std::string, std::string> dearFrames = dearPictures(pixelNanoseconds);
     constexpr int answersWanted = 3;
     constexpr int pressesAtMost = 8;
     ProgramDriver& x = driver();
@@ -212,44 +211,15 @@ TEST_F(ProgramLifecycleE2E, KeysAndQuitAreAnsweredAtOnceWhileFramesCostSeconds) 
 
     const std::optional<ScreenRect> viewport = waitForViewport(*main);
     ASSERT_TRUE(viewport) << "the main window shows no view";
-    const ScreenRect middle{viewport->centreX() - 100, viewport->centreY() - 100, 200, 200};
+    const ScreenRect middle = viewMiddle(*viewport);
     // The least a whole picture of the view costs: about five seconds for half a million pixels.
-    const auto wholePicture = std::chrono::duration_cast<Clock::duration>(
-        std::chrono::nanoseconds(pixelNanoseconds * viewport->width * viewport->height));
+    const auto wholePicture = pictureCost(pixelNanoseconds, std::int64_t(viewport->width) * viewport->height);
     // The program's end once Discard is given: the picture under way, then its own end, which
     // takes the sanitized program up to some seconds on a loaded machine. A program that waited for
     // every picture still asked for would take several pictures more.
     const auto quitBound = std::chrono::duration_cast<milliseconds>(wholePicture) + milliseconds(15000);
 
-    // The wheel turns over the view: the view shows the turn in small pictures, then, once it
-    // stands, draws a whole one and shows nothing new until it has ended. Returns the picture the
-    // view stands on and when it was shown: a whole picture under way ends no sooner than that
-    // moment plus `wholePicture`.
-    struct Standing {
-        QImage shown;
-        Clock::time_point since;
-    };
-    const auto turnTheWheel = [&](int turn) -> std::optional<Standing> {
-        const QImage before = x.grabArea(middle);
-        if (!x.click(viewport->centreX(), viewport->centreY(), turn % 2 == 0 ? 4 : 5)) {
-            return std::nullopt;
-        }
-        EXPECT_TRUE(x.waitUntil([&] { return x.grabArea(middle) != before; }, windowDeadline))
-            << "the wheel does not change the view";
-        Standing standing{x.grabArea(middle), Clock::now()};
-        const bool stands = x.waitUntil(
-            [&] {
-                QImage now = x.grabArea(middle);
-                if (now != standing.shown) {
-                    standing.shown = std::move(now);
-                    standing.since = Clock::now();
-                }
-                return Clock::now() - standing.since >= milliseconds(500);
-            },
-            std::chrono::seconds(60));
-        EXPECT_TRUE(stands) << "the view never stands";
-        return stands ? std::optional<Standing>(std::move(standing)) : std::nullopt;
-    };
+    const auto turnTheWheel = [&](int turn) { return E2ESession::turnTheWheel(*viewport, turn); };
     const auto seconds = [](Clock::duration d) { return std::chrono::duration<double>(d).count(); };
 
     // Each key comes while the view stands, so within the whole picture; every answer comes before
@@ -257,7 +227,7 @@ TEST_F(ProgramLifecycleE2E, KeysAndQuitAreAnsweredAtOnceWhileFramesCostSeconds) 
     int answered = 0;
     std::string answers;
     for (int press = 0; press < pressesAtMost && answered < answersWanted; ++press) {
-        const std::optional<Standing> standing = turnTheWheel(press);
+        const std::optional<StandingView> standing = turnTheWheel(press);
         ASSERT_TRUE(standing);
         const Clock::time_point pictureEnds = standing->since + wholePicture;
         const std::vector<Window> known = x.visibleWindows();
@@ -300,7 +270,7 @@ TEST_F(ProgramLifecycleE2E, KeysAndQuitAreAnsweredAtOnceWhileFramesCostSeconds) 
     // The wheel moved the project's camera: Ctrl+Q, within a whole picture, asks about the change
     // before that picture can have ended, and Discard (Tab, Space) ends the program within the
     // bound, the picture under way included.
-    const std::optional<Standing> standing = turnTheWheel(pressesAtMost);
+    const std::optional<StandingView> standing = turnTheWheel(pressesAtMost);
     ASSERT_TRUE(standing);
     const Clock::time_point pictureEnds = standing->since + wholePicture;
     const std::vector<Window> beforeQuit = x.visibleWindows();

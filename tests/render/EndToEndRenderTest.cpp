@@ -877,16 +877,31 @@ void savePicture(const Picture& picture, const fs::path& file) {
     ASSERT_EQ(RED::ImageTools::Save(image.get(), true, file.string().c_str(), true, false, 1.0F), RED_OK);
 }
 
-// The project's picture stored with a save is the scene: the red box of the selected instance
-// and the move gizmo that the view shows over it are left out, and the view has them back after
-// the save.
-TEST_F(EndToEndRender, TheProjectsPictureIsTheSceneWithoutTheSelectionsMarks) {
+// The project's picture stored with a save is the view's last whole picture, 400 pixels wide, as
+// the view shows it (the marks of the selection with it): the save draws no picture of its own and
+// waits for none, and the view keeps what it shows. Saved while the camera moves (the view drawing
+// a share of its size), it is the whole picture the view stood on before, not the share.
+TEST_F(EndToEndRender, TheProjectsPictureIsTheViewsLastWholePictureAndTheSaveDrawsNone) {
     ASSERT_TRUE(showScene());
     RenderTargetImpl* view = settleView(320, 240);
     ASSERT_NE(view, nullptr);
     const Picture plainView = viewPicture(*view);
-    ASSERT_TRUE(document().saveAs(files.path() / "plain.slnx"));
-    const Picture plain = thumbnailPicture(document().metadata().thumbnail());
+    // The view's picture fitted as a project's picture, read from the view as it stands.
+    const auto standingPreview = [&] {
+        ThumbnailImpl preview;
+        renderEngine().grabThumbnail(preview, entt::null);
+        return thumbnailPicture(preview);
+    };
+    const auto saveAs = [&](const std::string& name) {
+        const std::uint64_t drawn = view->picturesDrawn();
+        EXPECT_TRUE(document().saveAs(files.path() / name)) << name;
+        EXPECT_EQ(view->picturesDrawn(), drawn) << "the save of " << name << " drew a picture";
+        return thumbnailPicture(document().metadata().thumbnail());
+    };
+
+    const Picture plain = saveAs("plain.slnx");
+    ASSERT_EQ(plain.width, 400);
+    EXPECT_EQ(differingPixels(plain, standingPreview(), 2.0F), 0) << "the picture is the view's";
 
     ASSERT_TRUE(document()
                     .selectionManager()
@@ -896,34 +911,32 @@ TEST_F(EndToEndRender, TheProjectsPictureIsTheSceneWithoutTheSelectionsMarks) {
     settleView(320, 240);
     const Picture markedView = viewPicture(*view);
     ASSERT_GT(differingPixels(plainView, markedView, 24.0F), 200) << "the view shows the selection's marks";
-    ASSERT_TRUE(document().saveAs(files.path() / "selected.slnx"));
-    const Picture selected = thumbnailPicture(document().metadata().thumbnail());
+    const Picture selected = saveAs("selected.slnx");
     const Picture viewAfterSave = viewPicture(*view);
 
     const fs::path pictures = test::testOutputDir("ui/render");
     savePicture(markedView, pictures / "preview-view-with-selection.png");
     savePicture(selected, pictures / "preview-saved-with-selection.png");
     savePicture(plain, pictures / "preview-saved-without-selection.png");
-    ASSERT_EQ(selected.width, plain.width);
-    EXPECT_EQ(differingPixels(plain, selected, 24.0F), 0) << "the marks are in the project's picture";
-    EXPECT_EQ(differingPixels(markedView, viewAfterSave, 2.0F), 0) << "the view gets its marks back";
+    EXPECT_EQ(differingPixels(selected, standingPreview(), 2.0F), 0) << "the picture is the view's as shown";
+    EXPECT_GT(differingPixels(plain, selected, 24.0F), 0) << "the second save's picture shows the marks";
+    EXPECT_EQ(differingPixels(markedView, viewAfterSave, 2.0F), 0) << "the view keeps its marks";
 
-    // Saved while the camera moves (the view drawing a share of its size), the project's picture
-    // is the whole one, as saved once the camera stands.
+    // Saved while the camera moves, the project's picture is the last whole one; once the camera
+    // stands, the whole picture of the new view.
     aimCamera(test::SunlitScene::kEye + glm::vec3(0.5F, 0.0F, 0.0F), test::SunlitScene::kTarget);
     test::tickDrawn(*system, 0.016);
     auto* art = dynamic_cast<ArtRenderTargetImpl*>(view);
     ASSERT_NE(art, nullptr);
     ASSERT_NE(art->drawnSize(), art->size()) << "the view moves";
-    ASSERT_TRUE(document().saveAs(files.path() / "moving.slnx"));
-    const Picture moving = thumbnailPicture(document().metadata().thumbnail());
+    const Picture moving = saveAs("moving.slnx");
+    savePicture(moving, pictures / "preview-saved-while-moving.png");
+    EXPECT_EQ(differingPixels(moving, selected, 2.0F), 0) << "the picture saved while the camera moves";
     test::tickDrawn(*system, 0.016);
     ASSERT_EQ(art->drawnSize(), art->size()) << "the view stands";
-    ASSERT_TRUE(document().saveAs(files.path() / "standing.slnx"));
-    const Picture standing = thumbnailPicture(document().metadata().thumbnail());
-    savePicture(moving, pictures / "preview-saved-while-moving.png");
-    ASSERT_EQ(moving.width, standing.width);
-    EXPECT_EQ(differingPixels(moving, standing, 8.0F), 0) << "the picture saved while the camera moves";
+    const Picture standing = saveAs("standing.slnx");
+    EXPECT_EQ(differingPixels(standing, standingPreview(), 2.0F), 0) << "the picture once the camera stands";
+    EXPECT_GT(differingPixels(standing, moving, 8.0F), 0) << "the new view's picture";
 }
 
 // An 80 m grass site whose top lies at the ground's height, as almost every architect's model

@@ -326,6 +326,59 @@ TEST_F(RenderEngineImages, ThumbnailsThroughACameraFitItsRatioIn400Pixels) {
     }
 }
 
+// Thumbnails ordered and the pictures of object definitions that the thumbnail queue asks for are
+// drawn on the kit's thread, one picture a tick, in the order asked: the tick that asks draws none,
+// the views show the last picture they have meanwhile, an order let go before its turn is dropped,
+// and the view comes back at its size once the last one is handed over.
+TEST_F(RenderEngineImages, ThumbnailsOrderedAreDrawnOnTheKitsThreadInTurnAndALetGoOrderIsDropped) {
+    Registry& registry = scene.document.registry();
+    const entt::entity definition = registry.get<LinkComponent<ObjectDefinitionComponent>>(instance).target;
+    const std::shared_ptr<ArtRenderTarget> art = engine.artRenderTarget();
+    while (engine.zavovi().needsUpdate()) {
+        test::tickDrawn(engine, 0.0);
+    }
+    std::vector<std::string> handed;
+    std::map<std::string, glm::uvec2> sizes;
+    // Each order through a camera of its own ratio.
+    const auto order = [&](const std::string& name, double ratio) {
+        const entt::entity through = addCamera(scene.document, ArchetypeLevel::Public);
+        EXPECT_TRUE(setCameraRatio(scene.document, through, ratio));
+        return engine.orderThumbnail(entt::null, through, environment,
+                                     [&handed, &sizes, name](const ThumbnailImpl& made) {
+                                         handed.push_back(name);
+                                         sizes[name] = made.size();
+                                     });
+    };
+    const std::uint64_t before = engine.zavovi().picturesDrawn();
+    RenderEngine::PictureTicket wide = order("wide", 1.5);
+    RenderEngine::PictureTicket dropped = order("dropped", 1.0);
+    RenderEngine::PictureTicket tall = order("tall", 0.5);
+    registry.clear<Changed<TimedThumbnailImpl>>();
+    registry.emplace_or_replace<Changed<TimedThumbnailImpl>>(definition);
+    static_cast<void>(setThumbnail(scene.document, definition, TimedThumbnailImpl()));
+    engine.zavovi().addFrames();
+    engine.updateThumbnails();
+    EXPECT_FALSE(registry.all_of<Changed<TimedThumbnailImpl>>(definition)) << "the definition is asked for";
+    EXPECT_EQ(engine.zavovi().picturesDrawn(), before) << "asking drew a picture";
+    dropped.reset();
+
+    engine.update(0.016);
+    EXPECT_TRUE(engine.zavovi().pictureUnderWay()) << "the first picture is drawn on the kit's thread";
+    EXPECT_TRUE(art->pictureUnderWay()) << "the views show their last picture";
+    EXPECT_TRUE(handed.empty());
+    for (int tick = 0; tick < 20 && (engine.hasThumbnailsOrdered() || art->pictureUnderWay()); ++tick) {
+        test::tickDrawn(engine, 0.016);
+    }
+    EXPECT_EQ(handed, (std::vector<std::string>{"wide", "tall"}));
+    EXPECT_EQ(sizes["wide"], glm::uvec2(400, 266));
+    EXPECT_EQ(sizes["tall"], glm::uvec2(200, 400));
+    EXPECT_EQ(archetypeThumbnail(scene.document, definition).size(), glm::uvec2(400, 400))
+        << "the definition's picture";
+    EXPECT_FALSE(engine.hasThumbnailsOrdered());
+    EXPECT_EQ(art->size(), RenderTarget::Size(100, 100)) << "the view is back at its size";
+    EXPECT_FALSE(art->pictureUnderWay()) << "the view's own picture is drawn again";
+}
+
 TEST_F(RenderEngineImages, TheProjectPreviewIsASquareOf400Pixels) {
     ThumbnailImpl preview;
     engine.grabThumbnail(preview, entt::null);

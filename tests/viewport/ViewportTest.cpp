@@ -996,7 +996,9 @@ TEST_F(ViewportTools, TheRenderPanelsPreviewShowsTheCamerasViewUpright) {
     RenderWidget panel(controller.get(), render);
     panel.layout()->activate();
     RenderThumbnailWidget* preview = panel.thumbnail();
-    ASSERT_FALSE(preview->pixmap().isNull()) << "the panel shows the engine's preview";
+    // The preview is drawn on the kit's thread and handed over from a later tick.
+    ASSERT_TRUE(runUntil([&] { return !preview->pixmap().isNull(); }))
+        << "the panel shows the engine's preview";
     const QImage picture = preview->pixmap().toImage();
     const Halves inPicture = redIn(picture, picture.rect());
     EXPECT_GT(inPicture.top, 20) << "the preview's upper half shows the box";

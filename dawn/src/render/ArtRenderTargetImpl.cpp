@@ -52,6 +52,18 @@ ArtRenderTargetImpl::ArtRenderTargetImpl(ZavoviManager& zavovi, Document& docume
     : RenderTargetImpl(zavovi, document) {}
 
 bool ArtRenderTargetImpl::resize(const Size& size) {
+    // While a final picture or a thumbnail holds the target, the viewport's new size is kept for
+    // the view's return: the world is not touched (it may be drawing on the kit's thread).
+    if (m_savedSize) {
+        if (size.x != 0 && size.y != 0) {
+            *m_savedSize = size;
+        }
+        return false;
+    }
+    return resizeList(size);
+}
+
+bool ArtRenderTargetImpl::resizeList(const Size& size) {
     drawWhole();
     if (!RenderTargetImpl::resize(size)) {
         return false;
@@ -267,7 +279,7 @@ void ArtRenderTargetImpl::setupView(const TargetedTransform& transform, double f
                                     double exposure, const Size& size) {
     applyView(transform, fov, sun, exposure);
     const Size previous = m_size;
-    resize(size);
+    resizeList(size);
     // Every shot of a panorama is set up in turn: only the first one remembers the viewport's
     // size, so that the real-time view comes back at it rather than at the pictures' size.
     if (!m_savedSize) {

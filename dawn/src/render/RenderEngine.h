@@ -7,6 +7,7 @@
 #include <glm/vec4.hpp>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -61,6 +62,15 @@ public:
     // ratio); returns `thumbnail`.
     virtual ThumbnailImpl& renderThumbnail(ThumbnailImpl& thumbnail, entt::entity visibilityConfig,
                                            entt::entity camera, entt::entity environment) = 0;
+    // What an order for a picture hands back: the picture reaches the asker only while the asker
+    // holds it, and letting it go drops the order, drawn or not.
+    using PictureTicket = std::shared_ptr<void>;
+    using ThumbnailReady = std::function<void(const ThumbnailImpl&)>;
+    // The thumbnail `renderThumbnail` makes, drawn on the kit's own thread over the next ticks
+    // while the program answers; `ready` gets it on the GUI thread, from a tick, unless the ticket
+    // was let go first. Orders are drawn one after another, in the order given.
+    [[nodiscard]] virtual PictureTicket orderThumbnail(entt::entity visibilityConfig, entt::entity camera,
+                                                       entt::entity environment, ThumbnailReady ready) = 0;
     // The colour of one material slot of a gizmo handle.
     virtual void setGizmoHandleColor(std::uint32_t handle, std::uint64_t slot, glm::vec4 color) = 0;
 

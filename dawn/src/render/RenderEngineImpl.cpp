@@ -69,6 +69,9 @@ RenderEngineImpl::Impl::~Impl() {
         m_progress.clear();
     }
     m_running.reset();
+    // Nobody is left to show the thumbnails ordered.
+    m_orders.clear();
+    m_order.reset();
     // The kit's thread may still use the hidden window's context: it ends its picture first.
     finishPicture(true);
     // The document's kit components go first, then the targets (their render lists live on the
@@ -114,8 +117,11 @@ bool RenderEngineImpl::Impl::finishPicture(bool wait) {
         ZAVOVI_VERIFY(window->EndFrameDrawing(milliseconds));
     }
     m_zavovi.pictureFinished();
-    if (m_art) {
+    // A thumbnail's picture tells nothing of what the view's cost; the view's own picture is in
+    // the texture again once one has ended.
+    if (m_art && !m_order) {
         m_art->noteFrameCost(milliseconds / 1000.0);
+        m_art->setHoldsOtherPicture(false);
     }
     // As after a frame drawn here: the kit's context is current for what reads the pictures.
     m_window.makeCurrent();
@@ -123,6 +129,10 @@ bool RenderEngineImpl::Impl::finishPicture(bool wait) {
 }
 
 void RenderEngineImpl::Impl::clearing() {
+    // The thumbnails ordered and the preview kept were of the document that goes.
+    dropOrders();
+    m_keptPreview = ThumbnailImpl();
+    m_keptPicture.reset();
     if (m_kitWindow) {
         m_zavovi.restart(m_kitWindow.get());
     }
@@ -143,17 +153,17 @@ void RenderEngineImpl::Impl::aboutToSave() {
     if (document == nullptr || !m_art) {
         return;
     }
-    // The project's picture is the scene: a frame without the overlays (the selection's boxes, the
-    // gizmos, the compass) is drawn for it, as for a final image, then the view gets them back.
-    // It is drawn whole, even when the save comes while the camera moves.
-    m_art->drawWhole();
-    m_zavovi.updateOverlays({});
-    m_owner->drawFrame(true);
-    ThumbnailImpl preview;
-    m_owner->grabThumbnail(preview, entt::null);
-    m_zavovi.updateOverlays(m_art);
-    m_owner->drawFrame(true);
-    document->metadata().setThumbnail(preview);
+    // The project's picture is the view's last whole picture, as the view shows it: read now when
+    // it stands in the texture, else the one kept when the view last stood. A view that has never
+    // stood gives the picture it shows. The save waits for no picture and draws none; without
+    // any, the preview the project had stays.
+    keepViewPicture();
+    if (!m_keptPreview.isValid()) {
+        keepViewPicture(true);
+    }
+    if (m_keptPreview.isValid()) {
+        document->metadata().setThumbnail(m_keptPreview);
+    }
 }
 
 void RenderEngineImpl::Impl::worldStarted() {
@@ -362,6 +372,8 @@ bool RenderEngineImpl::initialize() {
 }
 
 void RenderEngineImpl::release() {
+    m_impl->m_orders.clear();
+    m_impl->m_order.reset();
     m_impl->finishPicture(true);
     m_impl->m_zavovi.release();
     m_impl->m_window.destroy();
@@ -385,6 +397,7 @@ bool RenderEngineImpl::startTask(std::int32_t kind, const std::vector<std::uint3
     if (kind < std::int32_t(Rendering) || kind > std::int32_t(RenderingSecondKind)) {
         return false;
     }
+    impl.suspendOrders();
     std::shared_ptr<foundation::Task> task;
     if (impl.m_taskFactory) {
         task = impl.m_taskFactory(std::uint32_t(kind), entities);
@@ -424,9 +437,14 @@ void RenderEngineImpl::update(double seconds) {
     switch (impl.m_state) {
     case Idle: {
         // While a picture is drawn on the kit's thread nothing of the tick reaches the kit, so the
-        // program answers the hand whatever the picture costs. The tick that takes a finished
-        // picture back starts no other: the views show it after this update, before the kit's
-        // thread writes the next one.
+        // program answers the hand whatever the picture costs. Thumbnails ordered come before
+        // the view's next picture, one picture after another, each handed over as it ends.
+        if (!impl.m_zavovi.pictureUnderWay() && (impl.m_order || !drawing) && impl.advanceOrders()) {
+            impl.m_secondsWhileDrawing += seconds;
+            return;
+        }
+        // The tick that takes a finished picture of the view back starts no other: the views show
+        // it after this update, before the kit's thread writes the next one.
         if (drawing) {
             impl.m_secondsWhileDrawing += seconds;
             return;
@@ -456,6 +474,9 @@ void RenderEngineImpl::update(double seconds) {
         }
         impl.m_picturesBefore = drawn;
         startFrame(artMoved || auxMoved);
+        // A tick that has nothing new to draw finds the view standing: its picture is kept for the
+        // project's preview.
+        impl.keepViewPicture();
         return;
     }
     case Rendering:

@@ -64,6 +64,8 @@ public:
     void setSelectionBoxesVisible(bool visible) override;
     ThumbnailImpl& renderThumbnail(ThumbnailImpl& thumbnail, entt::entity visibilityConfig,
                                    entt::entity camera, entt::entity environment) override;
+    PictureTicket orderThumbnail(entt::entity visibilityConfig, entt::entity camera, entt::entity environment,
+                                 ThumbnailReady ready) override;
     void setGizmoHandleColor(std::uint32_t handle, std::uint64_t slot, glm::vec4 color) override;
     [[nodiscard]] std::shared_ptr<ArtRenderTarget> artRenderTarget() const override;
     [[nodiscard]] std::shared_ptr<AuxRenderTarget> auxRenderTarget() const override;
@@ -107,6 +109,17 @@ public:
     // The thumbnail through a camera, read after `frames` forced frames.
     ThumbnailImpl& drawThumbnail(ThumbnailImpl& thumbnail, entt::entity visibilityConfig, entt::entity camera,
                                  entt::entity environment, int frames);
+    // The world shows what the camera sees, with the visibility configuration and the environment,
+    // at the thumbnail's size; `restoreAfterThumbnail` gives the view back.
+    void setUpThumbnail(entt::entity visibilityConfig, entt::entity camera, entt::entity environment);
+    void restoreAfterThumbnail();
+    // Whether thumbnails ordered wait or are being drawn.
+    [[nodiscard]] bool hasThumbnailsOrdered() const;
+    // The world shows the definition's first instance alone, from where it stands, at the
+    // thumbnail's size; false, changing nothing, when the definition needs no picture.
+    bool setUpDefinitionThumbnail(entt::entity definition);
+    // The definition's picture, read from the Art target, becomes its thumbnail.
+    void keepDefinitionThumbnail(entt::entity definition);
 
     // The render's visibility configuration and environment become the world's, in final
     // quality.

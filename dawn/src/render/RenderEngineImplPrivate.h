@@ -19,6 +19,7 @@
 #include "RED/IWindow.h"
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -54,7 +55,9 @@ struct RenderEngineImpl::Impl final : public BaseRenderEngineImpl,
     // ZavoviObserver: the targets follow the world on the kit window.
     void worldStarted() override;
     void worldStopping() override;
-    void refresh(bool force) override { m_owner->drawFrame(force); }
+    // A change the world must show (another visibility configuration) is drawn by the next
+    // picture of the tick, on the kit's thread, not here.
+    void refresh(bool /*force*/) override { m_zavovi.addFrames(); }
     // SelectionObserver: another camera or environment eases the real-time view over.
     void selectionChanged(const std::vector<entt::entity>& selection, std::uint64_t context) override;
     // AssetObserver: a definition that comes back into use gets its thumbnail made again.
@@ -63,6 +66,32 @@ struct RenderEngineImpl::Impl final : public BaseRenderEngineImpl,
     void documentReady();
     // See RenderEngineImpl::finishPicture.
     bool finishPicture(bool wait);
+
+    // A thumbnail asked for with `orderThumbnail`, or the picture of an object definition that the
+    // thumbnail queue asked for (`definition` set, no ticket: only a replaced document drops it).
+    struct ThumbnailOrder {
+        std::weak_ptr<void> ticket;
+        entt::entity visibilityConfig = entt::null;
+        entt::entity camera = entt::null;
+        entt::entity environment = entt::null;
+        ThumbnailReady ready;
+        entt::entity definition = entt::null;
+
+        [[nodiscard]] bool isHeld() const { return definition != entt::null || !ticket.expired(); }
+    };
+    // With no picture under way: hands the order whose picture has ended to its asker, then sets
+    // the world up for the next order still held and starts its picture on the kit's thread. True
+    // while an order's picture is under way; once none is left, the view is given back and false.
+    bool advanceOrders();
+    // A render or a bake takes the kit: the order set up goes back to the front of the queue, and
+    // its picture is drawn again once the task has ended.
+    void suspendOrders();
+    // Drops every order; a view taken by one is given back, once its picture has ended.
+    void dropOrders();
+    // Keeps the project's preview from the view's last picture, when that picture is whole (or
+    // `evenAShare`: drawn at a share of the view's size while the camera moved), is the view's own
+    // and has not been kept yet. Never waits: nothing is read while a picture is under way.
+    void keepViewPicture(bool evenAShare = false);
 
     // The running task, or null once the task list released it.
     [[nodiscard]] std::shared_ptr<foundation::Task> runningTask() const { return m_running.lock(); }
@@ -106,6 +135,15 @@ struct RenderEngineImpl::Impl final : public BaseRenderEngineImpl,
     // The time of the ticks that passed while a picture was drawn on the kit's thread: the
     // next tick that reaches the kit moves the views by it.
     double m_secondsWhileDrawing = 0.0;
+    // The thumbnails ordered, oldest first, and the one the world is set up for.
+    std::deque<ThumbnailOrder> m_orders;
+    std::optional<ThumbnailOrder> m_order;
+    // The Art target shows an order's camera until `restoreAfterThumbnail`.
+    bool m_viewTaken = false;
+    // The project's preview: the view's last whole picture, fitted to the preview's size, and the
+    // world's picture count when it was read.
+    ThumbnailImpl m_keptPreview;
+    std::optional<std::uint64_t> m_keptPicture;
 };
 
 // The placement, field of view (degrees), ratio and exposure of a camera entity; those of a

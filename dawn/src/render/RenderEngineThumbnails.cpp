@@ -22,6 +22,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
+#include <utility>
 
 namespace quorin::dawn {
 
@@ -119,30 +121,155 @@ ThumbnailImpl& RenderEngineImpl::drawThumbnail(ThumbnailImpl& thumbnail, entt::e
         thumbnail = ThumbnailImpl();
         return thumbnail;
     }
+    setUpThumbnail(visibilityConfig, camera, environment);
+    drawFrames(frames);
+    // The picture is read before the real-time view comes back: it is the camera's.
+    grabThumbnail(thumbnail, camera);
+    restoreAfterThumbnail();
+    return thumbnail;
+}
+
+void RenderEngineImpl::setUpThumbnail(entt::entity visibilityConfig, entt::entity camera,
+                                      entt::entity environment) {
+    Impl& impl = *m_impl;
     const CameraView view = cameraView(*impl.m_document, camera);
     const glm::uvec2 size = thumbnailRenderSize(view.ratio);
     impl.m_zavovi.update(impl.m_kitWindow.get(), nullptr);
     impl.m_zavovi.applyVisibilityConfig(visibilityConfig);
     impl.m_zavovi.updateEnvironment(impl.m_kitWindow.get(), environment);
     impl.m_art->setupView(view.transform, view.fov, impl.sunOf(environment), view.exposure, size);
-    drawFrames(frames);
+}
+
+void RenderEngineImpl::restoreAfterThumbnail() {
+    Impl& impl = *m_impl;
+    // The selected visibility configuration and environment are the world's again.
     impl.m_zavovi.touchVisibilityConfig();
     impl.m_zavovi.touchEnvironment();
-    // The picture is read before the real-time view comes back: it is the camera's.
-    grabThumbnail(thumbnail, camera);
     impl.m_art->restoreView();
-    return thumbnail;
+}
+
+RenderEngine::PictureTicket RenderEngineImpl::orderThumbnail(entt::entity visibilityConfig,
+                                                             entt::entity camera, entt::entity environment,
+                                                             ThumbnailReady ready) {
+    auto ticket = std::make_shared<char>(0);
+    Impl::ThumbnailOrder order;
+    order.ticket = ticket;
+    order.visibilityConfig = visibilityConfig;
+    order.camera = camera;
+    order.environment = environment;
+    order.ready = std::move(ready);
+    m_impl->m_orders.push_back(std::move(order));
+    return ticket;
+}
+
+bool RenderEngineImpl::hasThumbnailsOrdered() const {
+    return m_impl->m_order.has_value() || !m_impl->m_orders.empty();
+}
+
+bool RenderEngineImpl::Impl::advanceOrders() {
+    if (std::optional<ThumbnailOrder> ended = std::exchange(m_order, std::nullopt)) {
+        // Read before the asker hears of it: `ready` may order another thumbnail.
+        if (ended->definition != entt::null) {
+            m_owner->keepDefinitionThumbnail(ended->definition);
+        } else if (!ended->ticket.expired() && ended->ready) {
+            ThumbnailImpl thumbnail;
+            m_owner->grabThumbnail(thumbnail, ended->camera);
+            ended->ready(thumbnail);
+        }
+    }
+    while (!m_orders.empty()) {
+        ThumbnailOrder next = std::move(m_orders.front());
+        m_orders.pop_front();
+        if (!next.isHeld() || !m_art) {
+            continue;
+        }
+        if (next.definition == entt::null) {
+            m_owner->setUpThumbnail(next.visibilityConfig, next.camera, next.environment);
+        } else if (!m_owner->setUpDefinitionThumbnail(next.definition)) {
+            continue;
+        }
+        m_viewTaken = true;
+        m_art->setHoldsOtherPicture(true);
+        m_order = std::move(next);
+        // The picture is drawn on the kit's thread; a world that cannot draw there has drawn it
+        // here, and the next tick hands it over all the same.
+        m_zavovi.startPicture(true);
+        return true;
+    }
+    if (m_viewTaken) {
+        m_viewTaken = false;
+        m_owner->restoreAfterThumbnail();
+        // The thumbnails' pictures are no change of the scene: the view's next is drawn whole.
+        m_picturesBefore = m_zavovi.picturesDrawn();
+    }
+    return false;
+}
+
+void RenderEngineImpl::Impl::suspendOrders() {
+    if (m_order) {
+        m_orders.push_front(std::move(*m_order));
+        m_order.reset();
+    }
+}
+
+void RenderEngineImpl::Impl::dropOrders() {
+    m_orders.clear();
+    if (!m_order && !m_viewTaken) {
+        return;
+    }
+    // The world's next calls wait for the picture under way anyway.
+    finishPicture(true);
+    m_order.reset();
+    if (std::exchange(m_viewTaken, false)) {
+        m_owner->restoreAfterThumbnail();
+    }
+}
+
+void RenderEngineImpl::Impl::keepViewPicture(bool evenAShare) {
+    if (!m_art || m_state != RenderEngine::Idle || m_art->pictureUnderWay() || m_art->savedSize() ||
+        (!evenAShare && m_art->drawnSize() != m_art->size())) {
+        return;
+    }
+    const std::uint64_t drawn = m_zavovi.picturesDrawn();
+    if (drawn == 0 || m_keptPicture == drawn) {
+        return;
+    }
+    ThumbnailImpl preview;
+    m_owner->grabThumbnail(preview, entt::null);
+    if (preview.isValid()) {
+        m_keptPreview = std::move(preview);
+        m_keptPicture = drawn;
+    }
 }
 
 void RenderEngineImpl::renderDefinitionThumbnail(entt::entity definition) {
     Impl& impl = *m_impl;
+    if (!impl.m_art || !setUpDefinitionThumbnail(definition)) {
+        return;
+    }
+    drawFrames(definitionThumbnailFrames);
+    keepDefinitionThumbnail(definition);
+    impl.m_zavovi.touchVisibilityConfig();
+    impl.m_art->restoreView();
+}
+
+void RenderEngineImpl::keepDefinitionThumbnail(entt::entity definition) {
+    ThumbnailImpl picture;
+    grabThumbnail(picture, entt::null);
+    if (isLiveEntity<ObjectDefinitionComponent>(*m_impl->m_document, definition)) {
+        setTimedThumbnail(*m_impl->m_document, definition, picture);
+    }
+}
+
+bool RenderEngineImpl::setUpDefinitionThumbnail(entt::entity definition) {
+    Impl& impl = *m_impl;
     Document& document = *impl.m_document;
     if (!isLiveEntity<AssetComponent>(document, definition) || !impl.m_art) {
-        return;
+        return false;
     }
     const auto* uses = document.registry().try_get<Counter>(definition);
     if (hasAssetThumbnail(document, definition) || uses == nullptr || uses->count == 0) {
-        return;
+        return false;
     }
     const std::vector<entt::entity> instances = collectObjectInstances(document.registry());
     const auto instance = std::find_if(instances.begin(), instances.end(), [&](entt::entity candidate) {
@@ -150,7 +277,7 @@ void RenderEngineImpl::renderDefinitionThumbnail(entt::entity definition) {
         return link != nullptr && link->target == definition;
     });
     if (instance == instances.end()) {
-        return;
+        return false;
     }
     impl.m_zavovi.update(impl.m_kitWindow.get(), nullptr);
     const TargetedTransform transform = instanceView(document.registry(), *instance);
@@ -160,12 +287,7 @@ void RenderEngineImpl::renderDefinitionThumbnail(entt::entity definition) {
     sun.azimuth = 315.0;
     impl.m_art->setupView(transform, definitionThumbnailFov, sun, 1.0,
                           {definitionThumbnailSide, definitionThumbnailSide});
-    drawFrames(definitionThumbnailFrames);
-    ThumbnailImpl picture;
-    grabThumbnail(picture, entt::null);
-    setTimedThumbnail(document, definition, picture);
-    impl.m_zavovi.touchVisibilityConfig();
-    impl.m_art->restoreView();
+    return true;
 }
 
 void RenderEngineImpl::updateThumbnails() {
@@ -185,11 +307,14 @@ void RenderEngineImpl::updateThumbnails() {
         } else if (isLiveEntity<MaterialComponent>(document, entity)) {
             setTimedThumbnail(document, entity, makeMaterialThumbnail(document, entity));
         } else if (isLiveEntity<ObjectDefinitionComponent>(document, entity)) {
-            // A definition is pictured from the mirror, which must be up to date first.
+            // A definition is pictured from the mirror, which must be up to date first. Its
+            // picture is drawn on the kit's thread, after the thumbnails ordered before it.
             if (!impl.m_zavovi.needsUpdate()) {
                 continue;
             }
-            renderDefinitionThumbnail(entity);
+            Impl::ThumbnailOrder order;
+            order.definition = entity;
+            impl.m_orders.push_back(std::move(order));
         } else if (isLiveEntity<TextureComponent>(document, entity)) {
             ThumbnailImpl picture;
             makeTextureThumbnail(picture, document, entity, 0.0);
@@ -209,9 +334,10 @@ void RenderEngineImpl::updateCameraThumbnail(double seconds) {
         return;
     }
     // A moving view's picture is drawn at a share of the size: the thumbnail waits for the
-    // whole picture of the first tick the camera stands still.
+    // whole picture of the first tick the camera stands still, and for the view's own picture
+    // after a thumbnail's.
     if (archetypeThumbnail(document, camera).isOlderThan(cameraThumbnailInterval) && impl.m_art &&
-        impl.m_art->drawnSize() == impl.m_art->size()) {
+        impl.m_art->drawnSize() == impl.m_art->size() && !impl.m_art->pictureUnderWay()) {
         const zavovi::ImagePtr image = impl.m_art->readImage(true);
         const std::vector<Rgba> pixels = thumbnailPixels(image.get());
         if (!pixels.empty()) {

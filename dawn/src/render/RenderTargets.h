@@ -117,9 +117,15 @@ public:
     [[nodiscard]] Size size() const override { return RenderTargetImpl::size(); }
     [[nodiscard]] std::uint32_t textureHandle() const override { return RenderTargetImpl::textureHandle(); }
     [[nodiscard]] std::uint64_t pictureSerial() const override { return picturesDrawn(); }
-    [[nodiscard]] bool pictureUnderWay() const override { return RenderTargetImpl::pictureUnderWay(); }
+    // Also while the texture holds another picture than the view's (a thumbnail ordered), until
+    // the view's next picture has ended: the views show the last picture they have meanwhile.
+    [[nodiscard]] bool pictureUnderWay() const override {
+        return RenderTargetImpl::pictureUnderWay() || m_holdsOtherPicture;
+    }
     bool attach(RED::IWindow* window) override;
     void detach(RED::IWindow* window) override;
+    // The texture holds another picture than the view's, or the view's again.
+    void setHoldsOtherPicture(bool holds) { m_holdsOtherPicture = holds; }
 
     [[nodiscard]] std::optional<PickResult> pickAt(std::uint32_t x, std::uint32_t y,
                                                    entt::entity ignored) override;
@@ -188,6 +194,8 @@ private:
     // Gives the world the view: placement, field of view as given, sun and exposure.
     void applyView(const TargetedTransform& transform, double fov, const SunPosition& sun,
                    double exposure) const;
+    // Resizes the render list, the framebuffer and the world's window.
+    bool resizeList(const Size& size);
     // The angle given to the world so that the camera's angle spans the camera frame's width and
     // a wider viewport shows more at the sides.
     [[nodiscard]] double viewportFieldOfView(double fov, double ratio) const;
@@ -207,6 +215,7 @@ private:
     // No view was given to the world since the target was attached: a world that has just
     // started shows its first view whole, however far it is from the one before.
     bool m_firstView = true;
+    bool m_holdsOtherPicture = false;
 };
 
 // The orthographic auxiliary views: its own viewpoint on the zavovi manager's auxiliary root,

@@ -181,8 +181,9 @@ std::optional<Window> E2ESession::waitForMainWindow() {
     return m_driver.waitForWindow(" - Solvane Nox$", windowDeadline);
 }
 
-std::optional<Window> E2ESession::startWithANewProject() {
-    const std::optional<Window> welcome = startProgram();
+std::optional<Window>
+E2ESession::startWithANewProject(const std::map<std::string, std::string>& environment) {
+    const std::optional<Window> welcome = startProgram(environment);
     if (!welcome || !m_driver.waitForPainted(*welcome) || !keysTo(*welcome, "ctrl+n")) {
         ADD_FAILURE() << "no welcome window";
         return std::nullopt;
@@ -208,6 +209,44 @@ E2ESession::OpenedWindows E2ESession::openFromTheWelcomeWindow(const fs::path& p
         ADD_FAILURE() << "the open shows no main window";
     }
     return opened;
+}
+
+std::map<std::string, std::string> E2ESession::dearPictures(std::int64_t pixelNanoseconds) {
+    return {{"RED_TEST_PIXEL_NANOSECONDS", std::to_string(pixelNanoseconds)}};
+}
+
+Clock::duration E2ESession::pictureCost(std::int64_t pixelNanoseconds, std::int64_t pixels) {
+    return std::chrono::duration_cast<Clock::duration>(std::chrono::nanoseconds(pixelNanoseconds * pixels));
+}
+
+ScreenRect E2ESession::viewMiddle(const ScreenRect& viewport) {
+    return {viewport.centreX() - 100, viewport.centreY() - 100, 200, 200};
+}
+
+std::optional<E2ESession::StandingView> E2ESession::turnTheWheel(const ScreenRect& viewport, int turn) {
+    using std::chrono::milliseconds;
+    ProgramDriver& x = m_driver;
+    const ScreenRect middle = viewMiddle(viewport);
+    const QImage before = x.grabArea(middle);
+    if (!x.click(viewport.centreX(), viewport.centreY(), turn % 2 == 0 ? 4 : 5)) {
+        ADD_FAILURE() << "the wheel could not be turned";
+        return std::nullopt;
+    }
+    EXPECT_TRUE(x.waitUntil([&] { return x.grabArea(middle) != before; }, windowDeadline))
+        << "the wheel does not change the view";
+    StandingView standing{x.grabArea(middle), Clock::now()};
+    const bool stands = x.waitUntil(
+        [&] {
+            QImage now = x.grabArea(middle);
+            if (now != standing.shown) {
+                standing.shown = std::move(now);
+                standing.since = Clock::now();
+            }
+            return Clock::now() - standing.since >= milliseconds(500);
+        },
+        std::chrono::seconds(60));
+    EXPECT_TRUE(stands) << "the view never stands";
+    return stands ? std::optional<StandingView>(std::move(standing)) : std::nullopt;
 }
 
 std::optional<ScreenRect> E2ESession::waitForEditingPage(ProgramDriver& x, Window main) {

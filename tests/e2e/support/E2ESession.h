@@ -8,9 +8,12 @@
 #include <gtest/gtest.h>
 
 #include <QColor>
+#include <QImage>
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -84,9 +87,30 @@ protected:
     std::optional<ScreenRect> waitForEditingPage(Window main) { return waitForEditingPage(m_driver, main); }
     static std::optional<ScreenRect> waitForEditingPage(ProgramDriver& x, Window main);
 
-    // Starts the program and makes a new project from its welcome window with Ctrl+N: the main
-    // window once its editing page is laid out; empty, with the failure recorded, otherwise.
-    std::optional<Window> startWithANewProject();
+    // Starts the program (with `environment` besides the sandbox's) and makes a new project from
+    // its welcome window with Ctrl+N: the main window once its editing page is laid out; empty,
+    // with the failure recorded, otherwise.
+    std::optional<Window> startWithANewProject(const std::map<std::string, std::string>& environment = {});
+
+    // The kit's test hook makes every pixel of a picture cost `pixelNanoseconds`: the environment
+    // that says so, and the least a picture of `pixels` then costs. The hook sleeps for every
+    // pixel, so a picture started after a moment ends no sooner than that moment plus its cost,
+    // however loaded the machine: an answer seen before then did not wait for it.
+    [[nodiscard]] static std::map<std::string, std::string> dearPictures(std::int64_t pixelNanoseconds);
+    [[nodiscard]] static Clock::duration pictureCost(std::int64_t pixelNanoseconds, std::int64_t pixels);
+
+    // The wheel turned once over the viewport (towards the scene for an even `turn`, away for an
+    // odd one): the view shows the turn in small pictures, then, once it stands, draws a whole
+    // one and shows nothing new until it has ended. The picture the view's middle stands on and
+    // since when it shows: a whole picture under way ends no sooner than that moment plus its
+    // cost. Empty, with the failure recorded, when the view does not change or never stands.
+    struct StandingView {
+        QImage shown;
+        Clock::time_point since;
+    };
+    std::optional<StandingView> turnTheWheel(const ScreenRect& viewport, int turn);
+    // The 200 x 200 middle of the viewport, which `turnTheWheel` watches.
+    [[nodiscard]] static ScreenRect viewMiddle(const ScreenRect& viewport);
 
     // Starts the program and opens `project` from its welcome window with Ctrl+O and the Open
     // dialog: the welcome window and the main window, each left empty, with the failure recorded,

@@ -21,6 +21,18 @@ dawn::ThumbnailImpl& TestRenderEngine::renderThumbnail(dawn::ThumbnailImpl& thum
     return thumbnail;
 }
 
+dawn::RenderEngine::PictureTicket TestRenderEngine::orderThumbnail(entt::entity visibilityConfig,
+                                                                   entt::entity camera,
+                                                                   entt::entity environment,
+                                                                   ThumbnailReady ready) {
+    dawn::ThumbnailImpl thumbnail;
+    renderThumbnail(thumbnail, visibilityConfig, camera, environment);
+    if (ready) {
+        ready(thumbnail);
+    }
+    return std::make_shared<char>(0);
+}
+
 void TestRenderEngine::reportProgress(std::uint32_t kind, const std::vector<double>& fractions) {
     if (fractions.empty() || fractions.front() >= 1.0) {
         m_state = Idle;

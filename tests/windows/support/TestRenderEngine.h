@@ -34,6 +34,9 @@ public:
     // Records the request and gives the preview set with setThumbnailPicture (empty at first).
     dawn::ThumbnailImpl& renderThumbnail(dawn::ThumbnailImpl& thumbnail, entt::entity visibilityConfig,
                                          entt::entity camera, entt::entity environment) override;
+    // The same, handed over at once.
+    PictureTicket orderThumbnail(entt::entity visibilityConfig, entt::entity camera, entt::entity environment,
+                                 ThumbnailReady ready) override;
     void setGizmoHandleColor(std::uint32_t handle, std::uint64_t slot, glm::vec4 color) override {
         m_gizmoColors.push_back({handle, slot, color});
     }

@@ -1,0 +1,292 @@
+// The real program on a machine where every picture costs seconds (the kit's test hook makes each
+// pixel dear), on an X server of the test's own, driven with xdotool: Ctrl+S beside a whole
+// picture under way, then a click on File, is answered before that picture could have ended, and
+// the project file has its preview; the render window opens painted with its panels, its add
+// tile and its close answer at once, and the panels' previews follow. Whether an answer waited for
+// a picture is judged against the picture's own cost, never against a guess at the machine's pace.
+// The pictures go to test-output/ui/dear-pictures.
+#include "e2e/support/E2ESession.h"
+
+#include "document/MetadataImpl.h"
+#include "io/Thumbnail.h"
+
+#include <QImage>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace quorin::test {
+namespace {
+
+namespace fs = std::filesystem;
+using std::chrono::milliseconds;
+
+// Every pixel of a picture costs 10 microseconds: about five seconds for the view's half a
+// million pixels, as a scene of a million triangles costs on a slow machine.
+constexpr std::int64_t kPixelNanoseconds = 10000;
+// A preview through a camera is drawn at least 720 x 720.
+constexpr std::int64_t kLeastPreviewPixels = 720 * 720;
+// The render window's frame and its row's margins, and a panel's width and the spacing after it,
+// as the render window lays them out.
+constexpr int kWindowMargin = 24;
+constexpr int kPanelStep = 288 + 8;
+
+double secondsOf(Clock::duration d) {
+    return std::chrono::duration<double>(d).count();
+}
+
+struct Rgb {
+    double red = 0.0;
+    double green = 0.0;
+    double blue = 0.0;
+};
+
+Rgb meanOf(const QImage& image) {
+    Rgb sum;
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y < rgb.height(); ++y) {
+        for (int x = 0; x < rgb.width(); ++x) {
+            const QRgb pixel = rgb.pixel(x, y);
+            sum.red += qRed(pixel);
+            sum.green += qGreen(pixel);
+            sum.blue += qBlue(pixel);
+        }
+    }
+    const double count = std::max(1.0, double(rgb.width()) * rgb.height());
+    return {sum.red / count, sum.green / count, sum.blue / count};
+}
+
+Rgb meanOf(const dawn::Thumbnail& thumbnail) {
+    Rgb sum;
+    const std::size_t pixels = std::size_t(thumbnail.size().x) * thumbnail.size().y;
+    for (std::size_t i = 0; i < pixels; ++i) {
+        const dawn::Rgba& pixel = thumbnail.data()[i];
+        sum.red += pixel.red;
+        sum.green += pixel.green;
+        sum.blue += pixel.blue;
+    }
+    const double count = std::max<double>(1.0, double(pixels));
+    return {sum.red / count, sum.green / count, sum.blue / count};
+}
+
+// Whether a picture shows more than one colour: something is drawn there.
+bool showsSomething(const QImage& image) {
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y < rgb.height(); ++y) {
+        for (int x = 0; x < rgb.width(); ++x) {
+            if (rgb.pixel(x, y) != rgb.pixel(0, 0)) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+double farthestChannel(const Rgb& a, const Rgb& b) {
+    return std::max({std::abs(a.red - b.red), std::abs(a.green - b.green), std::abs(a.blue - b.blue)});
+}
+
+class DearPicturesE2E : public E2ESession {
+protected:
+    DearPicturesE2E() : E2ESession("dear-pictures") {}
+
+    // The view's middle shows a picture (not the black of a view yet to draw its first) and no
+    // change for `quiet`: every picture asked for has ended.
+    bool waitUntilTheViewRests(const ScreenRect& viewport, Clock::duration quiet) {
+        ProgramDriver& x = driver();
+        const ScreenRect middle = viewMiddle(viewport);
+        QImage shown = x.grabArea(middle);
+        Clock::time_point since = Clock::now();
+        return x.waitUntil(
+            [&] {
+                QImage now = x.grabArea(middle);
+                if (now != shown) {
+                    shown = std::move(now);
+                    since = Clock::now();
+                }
+                return Clock::now() - since >= quiet && showsSomething(shown);
+            },
+            std::chrono::seconds(180));
+    }
+};
+
+// With the project saved once and the wheel turned over the view, Ctrl+S comes while the view's
+// whole picture is under way; the click on File that follows opens the menu before that picture
+// could have ended, so the save waited for no picture. The file written holds a preview of the
+// view: the last whole picture the view stood on, 400 pixels wide.
+TEST_F(DearPicturesE2E, SaveBesideAWholePictureAnswersTheNextClickAndKeepsAPreview) {
+    ProgramDriver& x = driver();
+    const std::optional<Window> main = startWithANewProject(dearPictures(kPixelNanoseconds));
+    ASSERT_TRUE(main);
+    const std::optional<ScreenRect> viewport = waitForEditingPage(*main);
+    const std::optional<ScreenRect> place = x.geometry(*main);
+    ASSERT_TRUE(viewport && place);
+    const Clock::duration wholePicture =
+        pictureCost(kPixelNanoseconds, std::int64_t(viewport->width) * viewport->height);
+
+    // Once the new project is set up and its first pictures have ended, it is saved a first time.
+    ASSERT_TRUE(waitUntilTheViewRests(*viewport, wholePicture + milliseconds(1000)))
+        << "the view never rests";
+    const fs::path project = x.desktop() / "Dear.slnx";
+    ASSERT_TRUE(keysTo(*main, "ctrl+s"));
+    chooseFile({*main}, project);
+    ASSERT_FALSE(x.waitForTitle(*main,
+                                [](const std::string& title) {
+                                    return title.find("Dear") != std::string::npos &&
+                                           title.find('*') == std::string::npos;
+                                })
+                     .empty())
+        << "the first save does not name the project";
+    // Every picture asked for has ended, the last whole one among them.
+    ASSERT_TRUE(waitUntilTheViewRests(*viewport, wholePicture + milliseconds(1000)))
+        << "the view never rests";
+    const QImage viewBefore = x.grabArea(*viewport);
+    const fs::file_time_type firstWrite = fs::last_write_time(project);
+
+    const std::optional<StandingView> standing = turnTheWheel(*viewport, 0);
+    ASSERT_TRUE(standing);
+    const Clock::time_point pictureEnds = standing->since + wholePicture;
+    // The File menu drops below its title at the menu bar's left end; the pointer goes away
+    // first, as xdotool waits for a move to the place it is at.
+    const std::pair<int, int> fileTitle{place->x + 18, place->y + 12};
+    const ScreenRect below{place->x + 4, place->y + 30, 120, 60};
+    ASSERT_TRUE(x.moveMouse(fileTitle.first + 400, fileTitle.second));
+    const QImage menuClosed = x.grabArea(below);
+    ASSERT_TRUE(keysTo(*main, "ctrl+s"));
+    const Clock::time_point saved = Clock::now();
+    ASSERT_TRUE(x.click(fileTitle.first, fileTitle.second));
+    ASSERT_TRUE(x.waitUntil([&] { return x.grabArea(below) != menuClosed; }, std::chrono::seconds(120)))
+        << "a click on File shows no menu";
+    const Clock::time_point menuShown = Clock::now();
+    EXPECT_LT(menuShown, pictureEnds)
+        << "the menu opened " << secondsOf(menuShown - saved)
+        << " s after Ctrl+S, once the whole picture under way could have ended ("
+        << secondsOf(pictureEnds - saved) << " s after it)";
+    picture("menu-after-save");
+    ASSERT_TRUE(x.key("Escape"));
+
+    // The key came before the click: the file was written before the menu opened.
+    EXPECT_GT(fs::last_write_time(project), firstWrite) << "Ctrl+S did not write the project";
+    const std::unique_ptr<dawn::Metadata> metadata = dawn::MetadataImpl::fromFile(project);
+    ASSERT_NE(metadata, nullptr) << "the project's metadata cannot be read";
+    ASSERT_TRUE(metadata->hasThumbnail()) << "the project has no preview";
+    const glm::uvec2 size = metadata->thumbnail().size();
+    EXPECT_EQ(std::max(size.x, size.y), 400U);
+    // The preview is a picture of the view, as it stood before the wheel turned.
+    const int side = std::min(viewport->width, viewport->height);
+    const QImage viewSquare =
+        viewBefore.copy((viewport->width - side) / 2, (viewport->height - side) / 2, side, side);
+    EXPECT_LT(farthestChannel(meanOf(metadata->thumbnail()), meanOf(viewSquare)), 12.0)
+        << "the preview is not the view's picture";
+}
+
+// Alt+R opens the render window painted with its panels before a preview could have been drawn;
+// a click on the add tile shows the new panel, and the window's close ends it, each before a
+// preview could have ended; the previews come later, and the view shows its own picture again.
+TEST_F(DearPicturesE2E, RenderWindowAnswersBeforeAPreviewCouldEndAndThePreviewsFollow) {
+    ProgramDriver& x = driver();
+    const std::optional<Window> main = startWithANewProject(dearPictures(kPixelNanoseconds));
+    ASSERT_TRUE(main);
+    const std::optional<ScreenRect> viewport = waitForEditingPage(*main);
+    ASSERT_TRUE(viewport);
+    const Clock::duration wholePicture =
+        pictureCost(kPixelNanoseconds, std::int64_t(viewport->width) * viewport->height);
+    const Clock::duration preview = pictureCost(kPixelNanoseconds, kLeastPreviewPixels);
+    ASSERT_TRUE(waitUntilTheViewRests(*viewport, wholePicture + milliseconds(1000)))
+        << "the view never rests";
+    const QImage viewBefore = x.grabArea(viewMiddle(*viewport));
+
+    // Alt+R: the window, painted, before a picture could have ended.
+    const auto openRenderWindow = [&](const std::string& name) -> std::optional<Window> {
+        const std::vector<Window> known = x.visibleWindows();
+        const Clock::time_point pressed = Clock::now();
+        if (!keysTo(*main, "alt+r")) {
+            ADD_FAILURE() << "Alt+R did not reach the main window";
+            return std::nullopt;
+        }
+        const std::optional<Window> window = x.waitForNewWindow(known, windowDeadline);
+        if (!window || !x.waitForPainted(*window, std::chrono::seconds(120))) {
+            ADD_FAILURE() << "Alt+R shows no render window";
+            return std::nullopt;
+        }
+        const Clock::time_point painted = Clock::now();
+        EXPECT_LT(painted, pressed + preview) << "the " << name << " render window painted "
+                                              << secondsOf(painted - pressed) << " s after Alt+R";
+        return window;
+    };
+    // A click on the add tile after `panels` panels: the tile's place shows the new panel before a
+    // preview could have ended.
+    const auto addRender = [&](Window window, int panels) {
+        const std::optional<ScreenRect> place = x.geometry(window);
+        ASSERT_TRUE(place);
+        const ScreenRect tile{place->x + kWindowMargin + panels * kPanelStep + 84, place->y + 240, 120, 120};
+        ASSERT_TRUE(x.moveMouse(place->x + 2, place->y + 2));
+        const QImage before = x.grabArea(tile);
+        const Clock::time_point clicked = Clock::now();
+        ASSERT_TRUE(x.click(tile.centreX(), tile.centreY()));
+        ASSERT_TRUE(x.moveMouse(place->x + 2, place->y + 2));
+        ASSERT_TRUE(x.waitUntil([&] { return x.grabArea(tile) != before; }, std::chrono::seconds(120)))
+            << "the add tile shows no new panel";
+        const Clock::time_point answered = Clock::now();
+        EXPECT_LT(answered, clicked + preview)
+            << "the add tile answered " << secondsOf(answered - clicked) << " s after the click";
+    };
+    const auto closeRenderWindow = [&](Window window, const std::string& name) {
+        const Clock::time_point asked = Clock::now();
+        ASSERT_TRUE(x.requestClose(window));
+        ASSERT_TRUE(x.waitUntilHidden(window, std::chrono::seconds(120))) << "the render window stays";
+        const Clock::time_point closed = Clock::now();
+        EXPECT_LT(closed, asked + preview) << "the " << name << " render window closed "
+                                           << secondsOf(closed - asked) << " s after the request";
+    };
+
+    // A new project has no render: two are added, and the window closed while their previews are
+    // drawn.
+    const std::optional<Window> first = openRenderWindow("empty");
+    ASSERT_TRUE(first);
+    addRender(*first, 0);
+    addRender(*first, 1);
+    picture("render-window-two-added");
+    closeRenderWindow(*first, "first");
+
+    // Opened again, the window shows both panels at once; their previews follow.
+    const std::optional<Window> second = openRenderWindow("second");
+    ASSERT_TRUE(second);
+    const std::optional<ScreenRect> place = x.geometry(*second);
+    ASSERT_TRUE(place);
+    const ScreenRect firstPanel{place->x + kWindowMargin + 10, place->y + kWindowMargin + 300, 260, 200};
+    const ScreenRect firstPreview{place->x + kWindowMargin + 40, place->y + kWindowMargin + 40, 200, 80};
+    EXPECT_TRUE(showsSomething(x.grabArea(firstPanel))) << "the first panel does not show";
+    picture("render-window-panels-before-previews");
+    const QImage previewBefore = x.grabArea(firstPreview);
+    addRender(*second, 2);
+    EXPECT_TRUE(x.waitUntil([&] { return x.grabArea(firstPreview) != previewBefore; },
+                            std::chrono::duration_cast<milliseconds>(4 * preview + std::chrono::seconds(60))))
+        << "the first panel's preview never comes";
+    picture("render-window-with-previews");
+    // The third panel's preview may still be under way: the close does not wait for it.
+    closeRenderWindow(*second, "second");
+
+    // The view shows its own picture again, not a preview's.
+    const Rgb viewColour = meanOf(viewBefore);
+    double off = 0.0;
+    EXPECT_TRUE(x.waitUntil(
+        [&] {
+            off = farthestChannel(meanOf(x.grabArea(viewMiddle(*viewport))), viewColour);
+            return off < 6.0;
+        },
+        std::chrono::duration_cast<milliseconds>(2 * preview + 2 * wholePicture + std::chrono::seconds(60))))
+        << "the view's middle stays " << off << " levels away from the view's picture";
+    picture("view-after-render-window");
+    ASSERT_TRUE(x.running());
+}
+
+} // namespace
+} // namespace quorin::test
