@@ -95,12 +95,23 @@ protected:
             << "the new material leaves the project unmodified";
     }
 
-    // Writes `project`, "Sun", whose one environment sets its sun by date and time (1 March 2024,
-    // 09:15:00), opens it from the welcome window and shows that environment's page: the main
-    // window and its viewport, left empty with the failure recorded when a step fails.
-    void openTheSunsEnvironment(const fs::path& project, std::optional<Window>& main,
-                                std::optional<ScreenRect>& viewport) {
+    // The project "Sun" opened on its environment's page: its file, the main window, the
+    // viewport, and the middles of the page's date and time boxes.
+    struct SunsEnvironment {
+        fs::path project;
+        Window main = 0;
+        ScreenRect viewport;
+        std::pair<int, int> dateBox;
+        std::pair<int, int> timeBox;
+    };
+
+    // Writes "Sun.slnx" on the Desktop, whose one environment sets its sun by date and time
+    // (1 March 2024, 09:15:00), opens it from the welcome window and shows that environment's
+    // page; a step that fails is recorded.
+    void openTheSunsEnvironment(SunsEnvironment& sun) {
         ProgramDriver& x = driver();
+        sun.project = x.desktop() / "Sun.slnx";
+        const fs::path& project = sun.project;
         fs::create_directories(project.parent_path());
         {
             DocumentSystem writer;
@@ -115,11 +126,11 @@ protected:
             ASSERT_EQ(heliodon.mode(), dawn::HeliodonMode::DateTime);
             ASSERT_TRUE(writer.document().saveAs(project));
         }
-        main = openFromTheWelcomeWindow(project).main;
+        const std::optional<Window> main = openFromTheWelcomeWindow(project).main;
         ASSERT_TRUE(main);
         ASSERT_EQ(x.waitForTitle(*main, [](const std::string& t) { return t == "Sun" + kMainTitleSuffix; }),
                   "Sun" + kMainTitleSuffix);
-        viewport = waitForEditingPage(*main);
+        const std::optional<ScreenRect> viewport = waitForEditingPage(*main);
         const std::optional<ScreenRect> place = x.geometry(*main);
         ASSERT_TRUE(viewport && place);
         static_cast<void>(sectionList(*main, *viewport, layout::TopSection::Environment, "environments"));
@@ -127,6 +138,11 @@ protected:
                              layout::browserTreeTop(*viewport) + firstRowCentre}));
         ASSERT_TRUE(x.waitForPainted(*main));
         picture("environment-page");
+        sun.main = *main;
+        sun.viewport = *viewport;
+        const int boxX = viewport->x + viewport->width + layout::sidebarPage / 2;
+        sun.dateBox = {boxX, viewport->y + kEnvironmentDateBoxY};
+        sun.timeBox = {boxX, viewport->y + kEnvironmentTimeBoxY};
     }
 
     // Keys and text sent as a keyboard sends them, to the window that has the keyboard: the
@@ -296,36 +312,33 @@ TEST_F(DocumentReplacementE2E, ANewFromThePaletteClosesItAndTheNextKeysReachTheM
 TEST_F(DocumentReplacementE2E, ATimeAndADateTypedWithShiftAreStoredWhole) {
     ProgramDriver& x = driver();
     // A project whose environment sets its sun by date and time.
-    const fs::path project = x.desktop() / "Sun.slnx";
-    std::optional<Window> main;
-    std::optional<ScreenRect> viewport;
-    openTheSunsEnvironment(project, main, viewport);
-    ASSERT_TRUE(main && viewport);
-    const int boxX = viewport->x + viewport->width + layout::sidebarPage / 2;
+    SunsEnvironment sun;
+    ASSERT_NO_FATAL_FAILURE(openTheSunsEnvironment(sun));
+    const Window main = sun.main;
     const struct {
         const char* typed;
-        int y;
-    } boxes[] = {{"12:00:00", kEnvironmentTimeBoxY}, {"21 Jun 2026", kEnvironmentDateBoxY}};
+        std::pair<int, int> box;
+    } boxes[] = {{"12:00:00", sun.timeBox}, {"21 Jun 2026", sun.dateBox}};
     for (const auto& box : boxes) {
         SCOPED_TRACE(box.typed);
-        ASSERT_TRUE(clickAt({boxX, viewport->y + box.y}));
+        ASSERT_TRUE(clickAt(box.box));
         pressKeys("ctrl+a");
         typeAsAHand(box.typed);
         pressKeys("Return");
     }
-    ASSERT_TRUE(x.waitForPainted(*main));
+    ASSERT_TRUE(x.waitForPainted(main));
     picture("environment-typed");
-    ASSERT_TRUE(keysTo(*main, "ctrl+s"));
-    EXPECT_EQ(x.waitForTitle(*main, [](const std::string& t) { return t == "Sun" + kMainTitleSuffix; }),
+    ASSERT_TRUE(keysTo(main, "ctrl+s"));
+    EXPECT_EQ(x.waitForTitle(main, [](const std::string& t) { return t == "Sun" + kMainTitleSuffix; }),
               "Sun" + kMainTitleSuffix)
         << "nothing typed was stored, or the project was not saved";
     // Another time typed and not confirmed, then Ctrl+Q: the typed time is asked about, and the
     // question's Save (its default button) writes it.
-    ASSERT_TRUE(clickAt({boxX, viewport->y + kEnvironmentTimeBoxY}));
+    ASSERT_TRUE(clickAt(sun.timeBox));
     pressKeys("ctrl+a");
     typeAsAHand("14:45:00");
-    ASSERT_TRUE(keysTo(*main, "ctrl+q"));
-    const std::optional<Window> question = x.waitForNewWindow({*main}, windowDeadline);
+    ASSERT_TRUE(keysTo(main, "ctrl+q"));
+    const std::optional<Window> question = x.waitForNewWindow({main}, windowDeadline);
     EXPECT_TRUE(question) << "Ctrl+Q asks nothing about the typed time";
     if (question) {
         ASSERT_TRUE(x.waitForPainted(*question));
@@ -334,7 +347,7 @@ TEST_F(DocumentReplacementE2E, ATimeAndADateTypedWithShiftAreStoredWhole) {
     }
     EXPECT_EQ(x.waitForExit(exitDeadline), 0) << "Ctrl+Q does not end the program";
 
-    expectTheSunAt(project, {21, 6, 2026}, {14, 45, 0});
+    expectTheSunAt(sun.project, {21, 6, 2026}, {14, 45, 0});
     for (const std::string& line : errorLines()) {
         ADD_FAILURE() << line;
     }
@@ -348,17 +361,15 @@ TEST_F(DocumentReplacementE2E, ATimeAndADateTypedWithShiftAreStoredWhole) {
 // nothing, so the project closes without a question and holds the second time.
 TEST_F(DocumentReplacementE2E, ADateAndATimeTypedAfterTabOrAClickAreStoredWholeOrRefused) {
     ProgramDriver& x = driver();
-    const fs::path project = x.desktop() / "Sun.slnx";
-    std::optional<Window> main;
-    std::optional<ScreenRect> viewport;
-    openTheSunsEnvironment(project, main, viewport);
-    ASSERT_TRUE(main && viewport);
-    const int boxX = viewport->x + viewport->width + layout::sidebarPage / 2;
-    const std::pair<int, int> dateBox = {boxX, viewport->y + kEnvironmentDateBoxY};
-    const std::pair<int, int> timeBox = {boxX, viewport->y + kEnvironmentTimeBoxY};
+    SunsEnvironment sun;
+    ASSERT_NO_FATAL_FAILURE(openTheSunsEnvironment(sun));
+    const Window main = sun.main;
+    const fs::path& project = sun.project;
+    const std::pair<int, int>& dateBox = sun.dateBox;
+    const std::pair<int, int>& timeBox = sun.timeBox;
     // The time box and its frame, which a refusal draws red (a shade of the theme's error colour
     // that depends on the focus): nothing else of the light page near the box is red.
-    const ScreenRect timeBand{viewport->x + viewport->width + 8, timeBox.second - 20, layout::sidebarPage - 16, 40};
+    const ScreenRect timeBand{sun.viewport.x + sun.viewport.width + 8, timeBox.second - 20, layout::sidebarPage - 16, 40};
     const auto errorPixels = [&] {
         const QImage band = x.grabArea(timeBand);
         int count = 0;
@@ -379,8 +390,8 @@ TEST_F(DocumentReplacementE2E, ADateAndATimeTypedAfterTabOrAClickAreStoredWholeO
     pressKeys("Tab");
     typeAsAHand("10:30:00");
     pressKeys("Return");
-    ASSERT_TRUE(keysTo(*main, "ctrl+s"));
-    ASSERT_EQ(x.waitForTitle(*main, [](const std::string& t) { return t == "Sun" + kMainTitleSuffix; }),
+    ASSERT_TRUE(keysTo(main, "ctrl+s"));
+    ASSERT_EQ(x.waitForTitle(main, [](const std::string& t) { return t == "Sun" + kMainTitleSuffix; }),
               "Sun" + kMainTitleSuffix)
         << "nothing typed was stored, or the project was not saved";
     picture("date-and-time-typed");
@@ -394,8 +405,8 @@ TEST_F(DocumentReplacementE2E, ADateAndATimeTypedAfterTabOrAClickAreStoredWholeO
     pressKeys("Tab");
     typeAsAHand("8:20:00");
     pressKeys("Return");
-    ASSERT_TRUE(keysTo(*main, "ctrl+s"));
-    ASSERT_EQ(x.waitForTitle(*main, [](const std::string& t) { return t == "Sun" + kMainTitleSuffix; }),
+    ASSERT_TRUE(keysTo(main, "ctrl+s"));
+    ASSERT_EQ(x.waitForTitle(main, [](const std::string& t) { return t == "Sun" + kMainTitleSuffix; }),
               "Sun" + kMainTitleSuffix);
     picture("time-typed-after-tab");
 
@@ -407,10 +418,10 @@ TEST_F(DocumentReplacementE2E, ADateAndATimeTypedAfterTabOrAClickAreStoredWholeO
     EXPECT_TRUE(x.waitUntil([&] { return errorPixels() > 40; }, windowDeadline))
         << "the time box does not show that 25:61 was refused";
     picture("time-out-of-range-refused");
-    EXPECT_EQ(x.title(*main), "Sun" + kMainTitleSuffix) << "the refused time modified the project";
+    EXPECT_EQ(x.title(main), "Sun" + kMainTitleSuffix) << "the refused time modified the project";
 
     // Nothing is left to save: Ctrl+Q ends the program without a question.
-    ASSERT_TRUE(keysTo(*main, "ctrl+q"));
+    ASSERT_TRUE(keysTo(main, "ctrl+q"));
     EXPECT_EQ(x.waitForExit(exitDeadline), 0) << "Ctrl+Q does not end the program";
     expectTheSunAt(firstSave, {22, 6, 2026}, {10, 30, 0});
     expectTheSunAt(project, {22, 6, 2026}, {8, 20, 0});
