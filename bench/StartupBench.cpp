@@ -258,9 +258,11 @@ void writeHouseObj(const fs::path& path) {
 // and placed at the origin, the view's camera at `eye` aimed at `target`, saved with the
 // headless System.
 struct ModelProject {
-    // `placed` false leaves the model in the Library only.
+    // `placed` false leaves the model in the Library only; `more` adds to the document before
+    // it is saved.
     ModelProject(const std::string& name, const std::function<void(const fs::path&)>& write, const glm::vec3& eye,
-                 const glm::vec3& target, bool placed = true)
+                 const glm::vec3& target, bool placed = true,
+                 const std::function<void(dawn::DocumentImpl&)>& more = {})
         : folder(fs::temp_directory_path() / ("solvane-" + name + "-bench")), obj(folder / (name + ".obj")),
           project(folder / (name + ".slnx")) {
         fs::create_directories(folder);
@@ -277,6 +279,9 @@ struct ModelProject {
         std::optional<dawn::Camera> camera = document.currentCamera();
         require(camera.has_value(), "finding the view's camera");
         require(camera->setPosition(eye) && camera->setTarget(target), "aiming the view's camera");
+        if (more) {
+            more(document);
+        }
         document.commandStack().clear();
         require(system.settle(), "making the " + name);
         require(document.saveAs(project), "saving the " + name + " project");
@@ -698,6 +703,34 @@ ModelProject& dearSceneFixture() {
     return grid;
 }
 
+// The 1,000,000-triangle scene whose only render is a GPU panorama of faces 4096 pixels high,
+// through the view's camera, written beside the project.
+ModelProject& dearPanoramaFixture() {
+    static ModelProject grid(
+        "grid1m-panorama", [](const fs::path& obj) { test::writeWavedGridObj(obj, 1000, 500, 0.02); },
+        glm::vec3(0.0f, 6.0f, 12.0f), glm::vec3(0.0f), true, [](dawn::DocumentImpl& document) {
+            for (const entt::entity other : document.entitiesOfType(Type::Render)) {
+                static_cast<void>(document.destroy(Type::Render, other));
+            }
+            const entt::entity entity = document.createArchetype(Type::Render);
+            require(entity != entt::null, "making the render");
+            const std::optional<entt::entity> camera = document.currentCameraEntity();
+            require(camera.has_value(), "finding the view's camera");
+            dawn::Render render(entity, &document);
+            const fs::path output = fs::temp_directory_path() / "solvane-grid1m-panorama-bench" / "panorama.png";
+            static_cast<void>(render.setCamera(*camera));
+            static_cast<void>(render.setRaytraced(false));
+            static_cast<void>(render.setType(dawn::RenderType::Panorama));
+            static_cast<void>(render.setHeight(4096));
+            static_cast<void>(render.setOutputPath(output));
+            require(render.camera() == *camera && !render.isRaytraced() &&
+                        render.type() == dawn::RenderType::Panorama && render.width() == 4096 &&
+                        render.outputPath() == output,
+                    "setting up the panorama");
+        });
+    return grid;
+}
+
 // With the 1,000,000-triangle scene shown, the File menu opened by a click on its title (argument
 // 0) or the Save As dialog by its key (Ctrl+Shift+S, argument 1), five times from the moment the
 // editing page shows the scene; each is timed from the click or the key to the menu or the dialog
@@ -985,6 +1018,91 @@ BENCHMARK(BM_DearSceneRenderWindow)
     ->UseManualTime()
     ->Iterations(1)
     ->Repetitions(1);
+
+// With the 1,000,000-triangle scene shown, Alt+R to the render window, a click on the panel's
+// Render of its GPU panorama 4096 wide, and Cancel once the progress has moved twice (or after a
+// minute): the time from the Cancel click to the window's idle look ("Render All" again; goal
+// < 1 s). The counter "moved_s" is the time from Render to the progress's second move (-1 when it
+// did not move twice in a minute), "quit_s" from Ctrl+Q after the window's close to the program's
+// end. Run it on two quiet cores:
+// taskset -c 0,1 build/release/bench/StartupBench --benchmark_filter=PanoramaCancel
+void BM_PanoramaCancel(benchmark::State& state) {
+    for (auto _ : state) {
+        guarded(state, [&] {
+            Run run("dear-panorama");
+            ProgramDriver& x = *run.driver;
+            const fs::path copy = fs::temp_directory_path() / "solvane-dear-panorama-bench.slnx";
+            std::error_code ignored;
+            fs::remove(copy, ignored);
+            fs::copy_file(dearPanoramaFixture().project, copy);
+            const Window welcome = run.startToWelcome();
+            const Window main = run.open(welcome, copy).first;
+            const std::optional<ScreenRect> view = x.largestForeignChild(main);
+            if (!view || !viewRests(x, *view, seconds(10))) {
+                run.fail("the view does not rest");
+            }
+            const std::vector<Window> known = x.visibleWindows();
+            if (!x.focus(main) || !x.key("alt+r")) {
+                run.fail("Alt+R did not reach the program");
+            }
+            const std::optional<Window> window = x.waitForNewWindow(known, seconds(120));
+            std::optional<ScreenRect> place;
+            if (!window || !x.waitForPainted(*window, seconds(120)) || !(place = x.geometry(*window))) {
+                run.fail("Alt+R shows no render window");
+            }
+            // "Render All" (Cancel while a render runs) closes the bottom bar at the right, the
+            // progress bar fills the bar to its left; the panel's Render closes its column, under
+            // the panorama's size line and the output row.
+            const ScreenRect button{place->x + place->width - 11 - 150, place->y + place->height - 11 - 30, 150,
+                                    30};
+            const ScreenRect bar{place->x + 11, button.y, place->width - 22 - 150 - 10, 30};
+            if (!x.moveMouse(place->x + 2, place->y + 2)) {
+                run.fail("the pointer could not be moved");
+            }
+            const QImage idle = x.grabArea(button);
+            QImage shown = x.grabArea(bar);
+            const Clock::time_point rendered = Clock::now();
+            if (!x.click(place->x + 176, place->y + 559) ||
+                !x.moveMouse(place->x + 2, place->y + 2)) {
+                run.fail("the panel's Render could not be clicked");
+            }
+            if (!pollUntil([&] { return x.grabArea(button) != idle; }, seconds(300))) {
+                run.fail("the render does not start");
+            }
+            int moves = 0;
+            static_cast<void>(pollUntil(
+                [&] {
+                    QImage now = x.grabArea(bar);
+                    if (now != shown) {
+                        shown = std::move(now);
+                        ++moves;
+                    }
+                    return moves >= 2;
+                },
+                seconds(60)));
+            state.counters["moved_s"] = moves >= 2 ? secondsOf(Clock::now() - rendered) : -1.0;
+            const Clock::time_point cancelled = Clock::now();
+            if (!x.click(button.centreX(), button.centreY()) || !x.moveMouse(place->x + 2, place->y + 2)) {
+                run.fail("Cancel could not be clicked");
+            }
+            if (!pollUntil([&] { return x.grabArea(button) == idle; }, seconds(900),
+                           std::chrono::milliseconds(5))) {
+                run.fail("the window never shows its idle look again");
+            }
+            state.SetIterationTime(secondsOf(Clock::now() - cancelled));
+            if (!x.requestClose(*window) || !x.waitUntilHidden(*window, seconds(900))) {
+                run.fail("the render window does not close");
+            }
+            const Clock::time_point quit = Clock::now();
+            if (!x.focus(main) || !x.key("ctrl+q") || x.waitForExit(seconds(900)) != 0) {
+                run.fail("Ctrl+Q does not end the program");
+            }
+            state.counters["quit_s"] = secondsOf(Clock::now() - quit);
+            fs::remove(copy, ignored);
+        });
+    }
+}
+BENCHMARK(BM_PanoramaCancel)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(1);
 
 // A right drag across the viewport of the house project orbits the camera. Each drag is pressed,
 // nudged until the view turns (the program has seen the press) and left to settle; then the

@@ -4,9 +4,16 @@
 // the project file has its preview; the render window opens painted with its panels, its add
 // tile and its close answer at once, and the panels' previews follow. Whether an answer waited for
 // a picture is judged against the picture's own cost, never against a guess at the machine's pace.
+// A GPU panorama 4096 wide shows its progress moving while its faces are drawn, and its Cancel, or
+// the window's close and Quit, act before the frame under way could have ended.
 // The pictures go to test-output/ui/dear-pictures.
 #include "e2e/support/E2ESession.h"
+#include "storage/support/DocumentSystem.h"
 
+#include "api/Archetype.h"
+#include "api/Camera.h"
+#include "api/Render.h"
+#include "document/DocumentImpl.h"
 #include "document/MetadataImpl.h"
 #include "io/Thumbnail.h"
 
@@ -286,6 +293,172 @@ TEST_F(DearPicturesE2E, RenderWindowAnswersBeforeAPreviewCouldEndAndThePreviewsF
         << "the view's middle stays " << off << " levels away from the view's picture";
     picture("view-after-render-window");
     ASSERT_TRUE(x.running());
+}
+
+// A GPU panorama of faces 4096 pixels high: every frame of a face costs seconds (0.2 microseconds a
+// pixel: 3.4 s a frame, and ten frames a face).
+constexpr std::uint32_t kPanoramaFace = 4096;
+constexpr std::int64_t kPanoramaPixelNanoseconds = 200;
+
+class DearPanoramaE2E : public DearPicturesE2E {
+protected:
+    // Writes a project whose only render is a GPU panorama through a camera of its own, written
+    // to `output`.
+    static void writePanoramaProject(const fs::path& project, const fs::path& output) {
+        using Type = dawn::Archetype::Type;
+        fs::create_directories(project.parent_path());
+        DocumentSystem writer;
+        writer.start();
+        ASSERT_TRUE(writer.settle());
+        dawn::DocumentImpl& document = writer.document();
+        const entt::entity camera = document.createArchetype(Type::Camera);
+        ASSERT_NE(camera, entt::null);
+        dawn::Camera view(camera, &document);
+        ASSERT_TRUE(view.setPosition({0.0F, 2.0F, 8.0F}));
+        ASSERT_TRUE(view.setTarget({0.0F, 1.0F, 0.0F}));
+        for (const entt::entity other : document.entitiesOfType(Type::Render)) {
+            static_cast<void>(document.destroy(Type::Render, other));
+        }
+        const entt::entity entity = document.createArchetype(Type::Render);
+        ASSERT_NE(entity, entt::null);
+        dawn::Render render(entity, &document);
+        // A setter that finds its value already there says false: the values are read back.
+        static_cast<void>(render.setCamera(camera));
+        static_cast<void>(render.setRaytraced(false));
+        static_cast<void>(render.setType(dawn::RenderType::Panorama));
+        static_cast<void>(render.setHeight(kPanoramaFace));
+        static_cast<void>(render.setOutputPath(output));
+        ASSERT_EQ(render.camera(), camera);
+        ASSERT_FALSE(render.isRaytraced());
+        ASSERT_EQ(render.type(), dawn::RenderType::Panorama);
+        ASSERT_EQ(render.outputPath(), output);
+        ASSERT_EQ(render.width(), kPanoramaFace) << "a panorama is as wide as high";
+        document.commandStack().clear();
+        ASSERT_TRUE(writer.settle());
+        ASSERT_TRUE(document.saveAs(project));
+        ASSERT_TRUE(writer.settle());
+    }
+
+    struct Running {
+        Window main;
+        Window window;
+        ScreenRect place;
+        // The window's bottom button ("Render All", "Cancel" while a render runs) and its idle look.
+        ScreenRect button;
+        QImage idleButton;
+    };
+    // Opens the project with dear pictures, the render window with Alt+R, and clicks the panel's
+    // Render; the progress moves while the first face is drawn (not only once a face is done).
+    std::optional<Running> startThePanorama(const std::string& name) {
+        ProgramDriver& x = driver();
+        const fs::path project = x.desktop() / (name + ".slnx");
+        output = files() / (name + ".png");
+        fs::create_directories(files());
+        writePanoramaProject(project, output);
+        if (HasFailure()) {
+            return std::nullopt;
+        }
+        const std::optional<Window> main =
+            openFromTheWelcomeWindow(project, dearPictures(kPanoramaPixelNanoseconds)).main;
+        if (!main || !waitForEditingPage(*main)) {
+            ADD_FAILURE() << "the project shows no editing page";
+            return std::nullopt;
+        }
+        const std::vector<Window> known = x.visibleWindows();
+        if (!keysTo(*main, "alt+r")) {
+            ADD_FAILURE() << "Alt+R did not reach the main window";
+            return std::nullopt;
+        }
+        const std::optional<Window> window = x.waitForNewWindow(known, windowDeadline);
+        std::optional<ScreenRect> place;
+        if (!window || !x.waitForPainted(*window, std::chrono::seconds(120)) || !(place = x.geometry(*window))) {
+            ADD_FAILURE() << "Alt+R shows no render window";
+            return std::nullopt;
+        }
+        Running running{*main, *window, *place, {}, {}};
+        // "Render All" closes the bottom bar at the right: 150 wide, at most 30 high, inside the
+        // window's margins; the progress bar fills the bar to its left.
+        running.button = {place->x + place->width - 11 - 150, place->y + place->height - 11 - 30, 150, 30};
+        const ScreenRect bar{place->x + 11, running.button.y, place->width - 22 - 150 - 10, 30};
+        EXPECT_TRUE(clickAt({place->x + 2, place->y + 2}));
+        running.idleButton = x.grabArea(running.button);
+        picture(name + "-before-render");
+        // The panel's Render button closes its column, under the panorama's size line and the
+        // output row.
+        const QImage barBefore = x.grabArea(bar);
+        const Clock::time_point clicked = Clock::now();
+        if (!clickAt({place->x + 176, place->y + 559})) {
+            ADD_FAILURE() << "the panel's Render could not be clicked";
+            return std::nullopt;
+        }
+        // The bar shows the set-up of the first face, then its frames one by one: three looks
+        // before a face could have been drawn (ten frames).
+        const Clock::duration frame = pictureCost(kPanoramaPixelNanoseconds, std::int64_t(kPanoramaFace) * kPanoramaFace);
+        std::vector<QImage> looks{barBefore};
+        const bool moved = x.waitUntil(
+            [&] {
+                QImage now = x.grabArea(bar);
+                if (now != looks.back()) {
+                    looks.push_back(std::move(now));
+                }
+                return looks.size() >= 3;
+            },
+            std::chrono::duration_cast<milliseconds>(4 * frame + std::chrono::seconds(5)));
+        picture(name + "-rendering");
+        EXPECT_TRUE(moved) << "the progress showed " << looks.size() - 1 << " changes in "
+                           << secondsOf(Clock::now() - clicked) << " s";
+        if (!moved) {
+            return std::nullopt;
+        }
+        return running;
+    }
+
+    fs::path output;
+};
+
+// Cancel, clicked while a frame of the first face is drawn, brings the window back to its idle
+// look (its "Render All") before that frame could have ended; no file is written.
+TEST_F(DearPanoramaE2E, CancelOfAGpuPanoramaActsBeforeTheFrameUnderWayEnds) {
+    ProgramDriver& x = driver();
+    const std::optional<Running> running = startThePanorama("Cancelled panorama");
+    ASSERT_TRUE(running);
+    const Clock::duration frame = pictureCost(kPanoramaPixelNanoseconds, std::int64_t(kPanoramaFace) * kPanoramaFace);
+    const Clock::time_point clicked = Clock::now();
+    ASSERT_TRUE(clickAt({running->button.centreX(), running->button.centreY()}));
+    EXPECT_TRUE(x.waitUntil([&] { return x.grabArea(running->button) == running->idleButton; },
+                            std::chrono::seconds(300)))
+        << "the window never shows its idle look again";
+    const Clock::time_point idle = Clock::now();
+    picture("cancelled-panorama-idle");
+    EXPECT_LT(idle, clicked + frame / 2)
+        << "the Cancel acted " << secondsOf(idle - clicked) << " s after the click";
+    EXPECT_FALSE(fs::exists(output)) << "a cancelled render wrote its file";
+    // The program goes on answering: the window closes at once.
+    const Clock::time_point asked = Clock::now();
+    ASSERT_TRUE(x.requestClose(running->window));
+    EXPECT_TRUE(x.waitUntilHidden(running->window, std::chrono::seconds(120)));
+    EXPECT_LT(Clock::now(), asked + frame) << "the render window closed late";
+    ASSERT_TRUE(x.running());
+}
+
+// The window's close during the render cancels it, and Quit then ends the program before a face
+// could have been drawn: it waits at most for the frame under way.
+TEST_F(DearPanoramaE2E, QuitDuringAGpuPanoramaEndsTheProgramWithinAFrame) {
+    ProgramDriver& x = driver();
+    const std::optional<Running> running = startThePanorama("Quit panorama");
+    ASSERT_TRUE(running);
+    const Clock::duration frame = pictureCost(kPanoramaPixelNanoseconds, std::int64_t(kPanoramaFace) * kPanoramaFace);
+    const Clock::time_point asked = Clock::now();
+    ASSERT_TRUE(x.requestClose(running->window));
+    ASSERT_TRUE(x.waitUntilHidden(running->window, std::chrono::seconds(300))) << "the render window stays";
+    EXPECT_LT(Clock::now(), asked + frame / 2) << "the close waited for the render";
+    ASSERT_TRUE(keysTo(running->main, "ctrl+q"));
+    EXPECT_EQ(x.waitForExit(std::chrono::duration_cast<milliseconds>(2 * frame + std::chrono::seconds(10))), 0)
+        << "Quit did not end the program within two frames";
+    const Clock::time_point ended = Clock::now();
+    EXPECT_LT(ended, asked + 2 * frame + std::chrono::seconds(10))
+        << "the program ended " << secondsOf(ended - asked) << " s after the close";
+    EXPECT_FALSE(fs::exists(output)) << "a render stopped by the close wrote its file";
 }
 
 } // namespace

@@ -40,6 +40,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdint>
@@ -47,7 +48,10 @@
 #include <fstream>
 #include <map>
 #include <optional>
+#include <string>
 #include <vector>
+
+#include <stdlib.h>
 
 namespace quorin::dawn {
 namespace {
@@ -195,6 +199,69 @@ INSTANTIATE_TEST_SUITE_P(
                (info.param.type == RenderType::Panorama ? "Panorama" : "Image") +
                (info.param.width != 0 ? "OfATypedWidth" : "");
     });
+
+// Where every pixel is dear a final picture costs seconds: its frames are drawn on the kit's
+// thread, one a poll, so that no tick waits for one; the progress moves after each frame, a cancel
+// leaves the engine idle at the next tick, and the view comes back once the frame under way ends.
+TEST_F(RenderEngineImages, AnArtPanoramaIsDrawnAFrameAPollOnTheKitsThreadAndACancelActsAtOnce) {
+    using Clock = std::chrono::steady_clock;
+    constexpr std::uint32_t kFace = 200;
+    // Twenty microseconds a pixel: each frame of a face costs at least 0.8 s.
+    constexpr std::int64_t kPixelNanoseconds = 20000;
+    const Clock::duration frameCost = std::chrono::nanoseconds(kPixelNanoseconds * kFace * kFace);
+    const entt::entity shot = addShot("cancelled-panorama.png", false, kFace);
+    ASSERT_TRUE(setRenderType(scene.document, shot, RenderType::Panorama));
+    ASSERT_EQ(setenv("RED_TEST_PIXEL_NANOSECONDS", std::to_string(kPixelNanoseconds).c_str(), 1), 0);
+    struct Cheap {
+        ~Cheap() { unsetenv("RED_TEST_PIXEL_NANOSECONDS"); }
+    } cheapAgain;
+    ASSERT_TRUE(engine.startTask(1, {static_cast<std::uint32_t>(shot)}));
+
+    // A tick as the program runs it: the tasks' poll and the engine's update, waiting for nothing.
+    Clock::duration longest{};
+    const auto tickTimed = [&] {
+        const Clock::time_point start = Clock::now();
+        tasks.update(0.016);
+        engine.update(0.016);
+        longest = std::max(longest, Clock::now() - start);
+    };
+    // Until the progress has moved three times within the first face.
+    std::vector<double> seen;
+    const Clock::time_point deadline = Clock::now() + 10 * frameCost + std::chrono::seconds(30);
+    while (seen.size() < 4 && Clock::now() < deadline) {
+        tickTimed();
+        const Report& last = log.reports.back();
+        ASSERT_EQ(last.fractions.size(), 1U);
+        if (seen.empty() || last.fractions.front() != seen.back()) {
+            ASSERT_TRUE(seen.empty() || last.fractions.front() > seen.back()) << "the progress went back";
+            seen.push_back(last.fractions.front());
+        }
+    }
+    ASSERT_EQ(seen.size(), 4U) << "the progress stood still";
+    EXPECT_LT(seen.back(), 2.0 / 13.0) << "the progress moves within the first face";
+    EXPECT_TRUE(engine.zavovi().pictureUnderWay()) << "the frames are drawn on the kit's thread";
+    EXPECT_LT(longest, frameCost / 2) << "a tick waited for a frame";
+
+    // The cancel: idle at the next tick, with the frame under way still drawn.
+    EXPECT_FALSE(engine.startTask(0, {}));
+    const Clock::time_point asked = Clock::now();
+    tickTimed();
+    tickTimed();
+    EXPECT_EQ(engine.state(), RenderEngine::Idle);
+    EXPECT_EQ(log.reports.back(), (Report{1, {}})) << "the panels hear that the render ended";
+    EXPECT_LT(Clock::now() - asked, frameCost / 2) << "the cancel waited for the frame under way";
+
+    // Once the frame has ended the view is its own again (after the thumbnails the render held
+    // back), and nothing was written.
+    ASSERT_TRUE(engine.finishPicture(true));
+    test::tickDrawn(engine, 0.016);
+    for (int i = 0; i < 20 && engine.hasThumbnailsOrdered(); ++i) {
+        test::tickDrawn(engine, 0.016);
+    }
+    EXPECT_EQ(engine.artRenderTarget()->size(), RenderTarget::Size(100, 100));
+    EXPECT_FALSE(engine.zavovi().pictureUnderWay());
+    EXPECT_TRUE(std::filesystem::is_empty(folder.path())) << "neither the image nor a partial file";
+}
 
 TEST_F(RenderEngineImages, ABakeRunsOnTheEnginesOwnTaskAndEndsComplete) {
     // A project has its baking settings from its start; without them a bake fails.

@@ -37,6 +37,7 @@
 #include <glm/gtc/constants.hpp>
 #include <glm/gtc/quaternion.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <chrono>
 #include <stdexcept>
@@ -74,6 +75,7 @@ RenderEngineImpl::Impl::~Impl() {
     m_order.reset();
     // The kit's thread may still use the hidden window's context: it ends its picture first.
     finishPicture(true);
+    m_heldForPicture.clear();
     // The document's kit components go first, then the targets (their render lists live on the
     // kit window), then the world's render list with the kit window.
     m_zavovi.release();
@@ -117,9 +119,10 @@ bool RenderEngineImpl::Impl::finishPicture(bool wait) {
         ZAVOVI_VERIFY(window->EndFrameDrawing(milliseconds));
     }
     m_zavovi.pictureFinished();
-    // A thumbnail's picture tells nothing of what the view's cost; the view's own picture is in
-    // the texture again once one has ended.
-    if (m_art && !m_order) {
+    // A thumbnail's or a final image's picture tells nothing of what the view's cost; the view's
+    // own picture is in the texture again once one has ended.
+    const bool final = std::exchange(m_finalPicture, false);
+    if (m_art && !m_order && !final) {
         m_art->noteFrameCost(milliseconds / 1000.0);
         m_art->setHoldsOtherPicture(false);
     }
@@ -252,14 +255,27 @@ void RenderEngineImpl::Impl::restoreAfterRender() {
         }
         finishRayImage();
     }
+    m_finalFrames = 0;
     if (!m_art) {
         return;
     }
     m_art->restoreView();
     zavovi::World::setOption(realTimeQuality);
-    // The render's own visibility configuration and environment give way to the selected ones.
+    // The render's own visibility configuration and environment give way to the selected ones,
+    // and the view's own picture is drawn again (until then the view shows its last one).
     m_zavovi.touchVisibilityConfig();
     m_zavovi.touchEnvironment();
+    m_zavovi.addFrames();
+}
+
+void RenderEngineImpl::Impl::settleAfterPicture() {
+    if (m_zavovi.pictureUnderWay()) {
+        return;
+    }
+    m_heldForPicture.clear();
+    if (std::exchange(m_restorePending, false)) {
+        restoreAfterRender();
+    }
 }
 
 entt::entity RenderEngineImpl::Impl::firstSelected(std::uint64_t context) const {
@@ -375,6 +391,7 @@ void RenderEngineImpl::release() {
     m_impl->m_orders.clear();
     m_impl->m_order.reset();
     m_impl->finishPicture(true);
+    m_impl->m_heldForPicture.clear();
     m_impl->m_zavovi.release();
     m_impl->m_window.destroy();
 }
@@ -436,6 +453,7 @@ void RenderEngineImpl::update(double seconds) {
     }
     switch (impl.m_state) {
     case Idle: {
+        impl.settleAfterPicture();
         // While a picture is drawn on the kit's thread nothing of the tick reaches the kit, so the
         // program answers the hand whatever the picture costs. Thumbnails ordered come before
         // the view's next picture, one picture after another, each handed over as it ends.
@@ -501,10 +519,13 @@ void RenderEngineImpl::update(double seconds) {
             setProgress(last);
         }
         impl.notifyProgress(last);
+        // A render stopped while a final picture was drawn on the kit's thread: the panels are
+        // idle at once, and the view comes back once that picture has ended.
         if (impl.m_state != Baking) {
-            impl.restoreAfterRender();
+            impl.m_restorePending = true;
         }
         impl.m_state = Idle;
+        impl.settleAfterPicture();
         return;
     }
     default:
@@ -626,6 +647,7 @@ void RenderEngineImpl::setupPanoramaView(entt::entity render, std::uint32_t face
 }
 
 void RenderEngineImpl::setupArtImage(entt::entity shot) {
+    m_impl->m_finalFrames = 0;
     prepareFinalScene(shot);
     if (m_impl->m_art) {
         setupImageView(shot, *m_impl->m_art);
@@ -633,6 +655,7 @@ void RenderEngineImpl::setupArtImage(entt::entity shot) {
 }
 
 void RenderEngineImpl::setupArtPanoramaFace(entt::entity shot, std::uint32_t face) {
+    m_impl->m_finalFrames = 0;
     prepareFinalScene(shot);
     if (m_impl->m_art) {
         setupPanoramaView(shot, face, *m_impl->m_art);
@@ -644,13 +667,42 @@ zavovi::ImagePtr RenderEngineImpl::captureArtImage() {
     if (!impl.m_art) {
         return {};
     }
-    drawFrames(finalArtFrames);
+    // The frames are drawn on the kit's thread, one per call: the GUI thread waits for none of
+    // them, the task reports the progress after each and sees a cancel between them. Meanwhile
+    // the views show their last picture.
+    if (impl.m_zavovi.pictureUnderWay() && !impl.finishPicture(false)) {
+        return {};
+    }
+    if (impl.m_finalFrames < finalArtFrames) {
+        ++impl.m_finalFrames;
+        impl.m_art->setHoldsOtherPicture(true);
+        // A world that cannot draw on the kit's thread has drawn the frame here.
+        impl.m_finalPicture = impl.m_zavovi.startPicture(true);
+        return {};
+    }
+    impl.m_finalFrames = 0;
+    impl.m_window.makeCurrent();
     zavovi::ImagePtr image = impl.m_art->readImage(false);
     impl.m_art->restoreView();
     zavovi::World::setOption(realTimeQuality);
     impl.m_zavovi.touchVisibilityConfig();
     impl.m_zavovi.touchEnvironment();
     return image;
+}
+
+double RenderEngineImpl::artCaptureShare() const {
+    const Impl& impl = *m_impl;
+    const int drawn = impl.m_finalFrames - (impl.m_finalPicture ? 1 : 0);
+    return static_cast<double>(std::max(drawn, 0)) / static_cast<double>(finalArtFrames);
+}
+
+void RenderEngineImpl::releaseAfterPicture(std::shared_ptr<void> held) {
+    if (!held) {
+        return;
+    }
+    if (m_impl->m_zavovi.pictureUnderWay()) {
+        m_impl->m_heldForPicture.push_back(std::move(held));
+    }
 }
 
 void RenderEngineImpl::createRayTarget() {

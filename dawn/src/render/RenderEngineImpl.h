@@ -75,6 +75,7 @@ public:
     void setupArtImage(entt::entity shot) override;
     void setupArtPanoramaFace(entt::entity shot, std::uint32_t face) override;
     zavovi::ImagePtr captureArtImage() override;
+    [[nodiscard]] double artCaptureShare() const override;
     void setupRayImage(entt::entity shot) override;
     void setupRayPanoramaFace(entt::entity shot, std::uint32_t face) override;
     zavovi::ImagePtr pollRayImage() override;
@@ -85,6 +86,7 @@ public:
     // Installs on the kit window the callback that hears the statistics of every ray-traced
     // frame (null removes it); false without a kit window.
     bool setFrameCallback(FrameCallback callback, void* data) override;
+    void releaseAfterPicture(std::shared_ptr<void> held) override;
     // Bakes the global illumination seen from the selected camera under the selected
     // environment's sun (on the baking task's thread); false when it was cancelled.
     BakeEnd bakeGlobalIllumination(BakeProgress progress, void* data) override;

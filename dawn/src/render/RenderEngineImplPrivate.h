@@ -105,6 +105,9 @@ struct RenderEngineImpl::Impl final : public BaseRenderEngineImpl,
     void finishRayImage();
     // Puts the real-time view back after a render that may have stopped anywhere.
     void restoreAfterRender();
+    // With no picture under way: releases what a stopped shot held and gives a view back that a
+    // render left while its last picture was drawn.
+    void settleAfterPicture();
 
     // The first entity selected in a context; null when the selection is empty.
     [[nodiscard]] entt::entity firstSelected(std::uint64_t context) const;
@@ -140,6 +143,14 @@ struct RenderEngineImpl::Impl final : public BaseRenderEngineImpl,
     std::optional<ThumbnailOrder> m_order;
     // The Art target shows an order's camera until `restoreAfterThumbnail`.
     bool m_viewTaken = false;
+    // The frames of the final Art picture set up last that were started on the kit's thread, and
+    // whether the picture under way is one of them (its cost is not the view's).
+    int m_finalFrames = 0;
+    bool m_finalPicture = false;
+    // A render that ended while a final picture was under way gives the view back once that
+    // picture has ended; what its shot held of the kit is released then too.
+    bool m_restorePending = false;
+    std::vector<std::shared_ptr<void>> m_heldForPicture;
     // The project's preview: the view's last whole picture, fitted to the preview's size, and the
     // world's picture count when it was read.
     ThumbnailImpl m_keptPreview;

@@ -54,9 +54,7 @@ zavovi::ImagePtr RenderImageOperator::step() {
         m_progress = imageSetupProgress;
     }
     zavovi::ImagePtr image = capture();
-    if (image) {
-        m_progress = 1.0;
-    }
+    m_progress = image ? 1.0 : imageSetupProgress + (1.0 - imageSetupProgress) * captureShare();
     return image;
 }
 
@@ -71,10 +69,13 @@ zavovi::ImagePtr RenderPanoramaOperator::step() {
             m_progress += m_stepSize;
         }
         zavovi::ImagePtr image = capture();
+        // The face's capture step counts the frames drawn as they come; the face yields the rest.
+        const double captured = image ? 1.0 : captureShare();
+        m_progress += m_stepSize * (captured - m_faceCaptured);
+        m_faceCaptured = image ? 0.0 : captured;
         if (image) {
             m_faces[m_face] = std::move(image);
             m_setupPending = true;
-            m_progress += m_stepSize;
             ++m_face;
         }
         return {};

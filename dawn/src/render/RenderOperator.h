@@ -41,6 +41,10 @@ protected:
     const double m_stepSize = 1.0 / 13.0;
     bool m_setupPending = true;
     bool m_failed = false;
+
+    // The share of the picture under way that the capture has drawn so far, 0 to 1; none on
+    // paths whose progress comes from elsewhere.
+    [[nodiscard]] virtual double captureShare() const { return 0.0; }
 };
 
 class RenderImageOperator : public RenderOperator {
@@ -70,6 +74,8 @@ private:
 
     const Document& m_document;
     std::uint32_t m_face = 0;
+    // The share of the face's capture step already counted in the progress.
+    double m_faceCaptured = 0.0;
     std::array<zavovi::ImagePtr, faceCount> m_faces;
 };
 
@@ -80,6 +86,7 @@ public:
 private:
     void setup() override { m_engine.setupArtImage(m_shot); }
     zavovi::ImagePtr capture() override { return m_engine.captureArtImage(); }
+    double captureShare() const override { return m_engine.artCaptureShare(); }
 };
 
 class RenderRayImageOperator final : public RenderImageOperator {
@@ -99,6 +106,7 @@ public:
 private:
     void setup(std::uint32_t face) override { m_engine.setupArtPanoramaFace(m_shot, face); }
     zavovi::ImagePtr capture() override { return m_engine.captureArtImage(); }
+    double captureShare() const override { return m_engine.artCaptureShare(); }
 };
 
 class RenderRayPanoramaOperator final : public RenderPanoramaOperator {

@@ -5,6 +5,7 @@
 #include "entt/entt.hpp"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -29,8 +30,11 @@ public:
     virtual void setupArtImage(entt::entity shot) = 0;
     // Sets up face `face` (0 to 5) of the shot's panorama on the Art path.
     virtual void setupArtPanoramaFace(entt::entity shot, std::uint32_t face) = 0;
-    // The Art picture set up last, as RGB bytes; it never waits.
+    // One piece of the Art picture set up last: each call draws at most one frame of it, on the
+    // kit's thread, and waits for none; the picture as RGB bytes once its frames are drawn.
     virtual zavovi::ImagePtr captureArtImage() = 0;
+    // The share of the Art picture under way that is drawn, 0 to 1.
+    [[nodiscard]] virtual double artCaptureShare() const = 0;
 
     // The same on the Ray path: the picture is traced over several polls.
     virtual void setupRayImage(entt::entity shot) = 0;
@@ -45,6 +49,9 @@ public:
     virtual void sendMessage(std::uint32_t code, const std::string& text) = 0;
     // Installs the callback hearing every ray-traced frame's statistics; null removes it.
     virtual bool setFrameCallback(FrameCallback callback, void* data) = 0;
+    // Keeps what holds kit objects (the operator of a shot that stops) until the picture under
+    // way on the kit's thread has ended: releasing them now would wait for it.
+    virtual void releaseAfterPicture(std::shared_ptr<void> held) = 0;
     // How a bake ended. A failed bake baked nothing; the engine tells its observers why once
     // the task has ended.
     enum class BakeEnd { Completed, Cancelled, Failed };

@@ -208,7 +208,7 @@ foundation::Task::Code RenderTask::startShot(entt::entity shot, double base, boo
     }
     m_frameProgress = 0.0;
     if (raytraced) {
-        m_engine.setFrameCallback(&RenderTask::frameProgress, &m_frameProgress);
+        m_callbackInstalled = m_engine.setFrameCallback(&RenderTask::frameProgress, &m_frameProgress);
     }
     report(base);
     if (state() == Code::CancelRequested) {
@@ -228,12 +228,19 @@ foundation::Task::Code RenderTask::finishShot(entt::entity shot, const zavovi::I
     }
     m_shots.pop_back();
     report(shareDone());
+    m_callbackInstalled = false;
     m_engine.setFrameCallback(nullptr, nullptr);
     return m_shots.empty() ? Code::Finished : Code::Running;
 }
 
 foundation::Task::Code RenderTask::stop(Code code) {
-    m_engine.setFrameCallback(nullptr, nullptr);
+    // The shot's operator holds kit images, and its last frame may still be drawn on the kit's
+    // thread: the engine releases it once that frame has ended, and the task stops now.
+    m_engine.releaseAfterPicture(std::shared_ptr<RenderOperator>(std::move(m_operator)));
+    if (m_callbackInstalled) {
+        m_callbackInstalled = false;
+        m_engine.setFrameCallback(nullptr, nullptr);
+    }
     // Work that ended without completing reports no share done, even when the last traced frame
     // had reached its end before the cancel was seen.
     m_engine.setProgress({});

@@ -54,6 +54,8 @@ private:
     const std::uint64_t m_total;
     double m_frameProgress = 0.0;
     bool m_outputsChecked = false;
+    // The frame-statistics callback of a ray-traced shot is on the kit window.
+    bool m_callbackInstalled = false;
     std::unique_ptr<RenderOperator> m_operator;
 };
 

@@ -196,9 +196,10 @@ E2ESession::startWithANewProject(const std::map<std::string, std::string>& envir
     return main;
 }
 
-E2ESession::OpenedWindows E2ESession::openFromTheWelcomeWindow(const fs::path& project) {
+E2ESession::OpenedWindows E2ESession::openFromTheWelcomeWindow(const fs::path& project,
+                                                               const std::map<std::string, std::string>& environment) {
     OpenedWindows opened;
-    opened.welcome = startProgram();
+    opened.welcome = startProgram(environment);
     if (!opened.welcome || !m_driver.waitForPainted(*opened.welcome) || !keysTo(*opened.welcome, "ctrl+o")) {
         ADD_FAILURE() << "no welcome window";
         return opened;

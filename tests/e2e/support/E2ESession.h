@@ -112,14 +112,15 @@ protected:
     // The 200 x 200 middle of the viewport, which `turnTheWheel` watches.
     [[nodiscard]] static ScreenRect viewMiddle(const ScreenRect& viewport);
 
-    // Starts the program and opens `project` from its welcome window with Ctrl+O and the Open
-    // dialog: the welcome window and the main window, each left empty, with the failure recorded,
-    // when it does not come.
+    // Starts the program (with `environment` besides the sandbox's) and opens `project` from its
+    // welcome window with Ctrl+O and the Open dialog: the welcome window and the main window, each
+    // left empty, with the failure recorded, when it does not come.
     struct OpenedWindows {
         std::optional<Window> welcome;
         std::optional<Window> main;
     };
-    OpenedWindows openFromTheWelcomeWindow(const std::filesystem::path& project);
+    OpenedWindows openFromTheWelcomeWindow(const std::filesystem::path& project,
+                                           const std::map<std::string, std::string>& environment = {});
 
     // Opens the command palette on `window`, types `text`, runs the first command found and
     // closes the palette. The forms with a driver drive another program than this run's own.

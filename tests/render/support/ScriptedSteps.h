@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <utility>
@@ -37,6 +38,7 @@ public:
         record("setupArtPanoramaFace", shot, face);
     }
     dawn::zavovi::ImagePtr captureArtImage() override { return deliver(); }
+    double artCaptureShare() const override { return 0.0; }
     void setupRayImage(entt::entity shot) override { record("setupRayImage", shot, 0); }
     void setupRayPanoramaFace(entt::entity shot, std::uint32_t face) override {
         record("setupRayPanoramaFace", shot, face);
@@ -63,6 +65,8 @@ public:
         ++callbackChanges;
         return true;
     }
+    // No picture is ever under way here: what a stopped shot held goes at once.
+    void releaseAfterPicture(std::shared_ptr<void> /*held*/) override {}
     BakeEnd bakeGlobalIllumination(BakeProgress report, void* data) override {
         for (const float value : bakeFractions) {
             report(value, data);
