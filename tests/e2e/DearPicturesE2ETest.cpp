@@ -405,11 +405,9 @@ protected:
             },
             std::chrono::duration_cast<milliseconds>(4 * frame + std::chrono::seconds(5)));
         picture(name + "-rendering");
+        // A progress that stood still fails the case, and its Cancel or Quit is tried all the same.
         EXPECT_TRUE(moved) << "the progress showed " << looks.size() - 1 << " changes in "
                            << secondsOf(Clock::now() - clicked) << " s";
-        if (!moved) {
-            return std::nullopt;
-        }
         return running;
     }
 
