@@ -509,6 +509,44 @@ TEST_F(ObjImport, EveryMaterialFileOfAStatementIsReadAndAMaterialNoneDefinesIsNa
     }
 }
 
+// Material files that hold more materials than one import makes: the first ones, in the order
+// of the files, become materials; faces of a material beyond take the default material, and the
+// journal says how many were left out. At the limit itself nothing is left out.
+TEST_F(ObjImport, MaterialsBeyondTheLimitAreLeftOutAndTheirFacesTakeTheDefaultMaterial) {
+    const struct {
+        std::size_t extra;
+        const char* what;
+    } cases[] = {{0, "as many as the limit"}, {3, "three over the limit"}};
+    int number = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string folder = "limit" + std::to_string(++number) + "/";
+        const std::size_t count = kMaxImportedMaterials + c.extra;
+        std::string mtl;
+        for (std::size_t i = 1; i <= count; ++i) {
+            mtl += "newmtl m" + std::to_string(i) + "\nKd 0.5 0.5 0.5\n";
+        }
+        write(folder + "many.mtl", mtl);
+        const std::string last = "m" + std::to_string(count);
+        const Imported result = importWithinDeadline(write(
+            folder + "many.obj", "mtllib many.mtl\nv 0 0 0\nv 1 0 0\nv 0 1 0\nusemtl m1\nf 1 2 3\nusemtl " +
+                                     last + "\nf 1 2 3\n"));
+        ASSERT_TRUE(result.succeeded);
+        const auto definition = result.byName<ObjectDefinitionAsset>("many_1");
+        ASSERT_NE(definition, nullptr);
+        std::vector<std::string> sections;
+        for (const Uri& material : definition->materials()) {
+            sections.push_back(result.byUri<MaterialAsset>(material)->descriptor().name);
+        }
+        const std::vector<std::string> expected = {"m1", c.extra == 0 ? last : std::string("Default")};
+        EXPECT_EQ(sections, expected);
+        // The imported materials and, when a face needs it, the default one.
+        EXPECT_EQ(result.all<MaterialAsset>().size(), kMaxImportedMaterials + (c.extra == 0 ? 0 : 1));
+        EXPECT_EQ(result.hasLeftOut(LeftOutCode::MaterialsOverLimit, std::to_string(c.extra)), c.extra != 0);
+        EXPECT_FALSE(result.hasEntryAbove(LogLevel::Warning));
+    }
+}
+
 TEST_F(ObjImport, AMissingTextureWaitsForTheUserAndIsFoundWhereTheAnswerPoints) {
     write(
         "cube.mtl",

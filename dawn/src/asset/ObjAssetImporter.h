@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+
 #include "asset/AssetImporter.h"
 
 #include <cstdint>

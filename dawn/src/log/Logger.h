@@ -1,5 +1,7 @@
 #pragma once
 
+#include <span>
+
 namespace quorin::dawn {
 
 struct ImporterDescriptor;
@@ -17,6 +19,12 @@ public:
 
     // Receives an entry as it is.
     virtual void write(const JournalEntry& entry) = 0;
+
+    // A block of entries about one imported file, as `record` takes each in turn; a receiver that
+    // writes them out does so once for the block.
+    virtual void recordBlock(const ImporterDescriptor& source, std::span<const JournalEntry> entries);
+    // A block of entries as they are, as `write` takes each in turn.
+    virtual void writeBlock(std::span<const JournalEntry> entries);
 
 protected:
     Logger() = default;

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <string>
 #include <utility>
 
 namespace quorin::dawn {
@@ -22,6 +23,17 @@ System::~System() = default;
 
 void System::record(const ImporterDescriptor& source, const JournalEntry& entry) {
     Logger::record(source, entry);
+    tell(source, entry);
+}
+
+void System::recordBlock(const ImporterDescriptor& source, std::span<const JournalEntry> entries) {
+    Logger::recordBlock(source, entries);
+    for (const JournalEntry& entry : entries) {
+        tell(source, entry);
+    }
+}
+
+void System::tell(const ImporterDescriptor& source, const JournalEntry& entry) {
     const bool isError = entry.level == LogLevel::Error || entry.level == LogLevel::Critical;
     if (!isError && entry.level != LogLevel::Warning) {
         return;
@@ -44,6 +56,20 @@ void System::record(const ImporterDescriptor& source, const JournalEntry& entry)
 
 void System::write(const JournalEntry& entry) {
     QUORIN_LOG(entry.toString());
+}
+
+void System::writeBlock(std::span<const JournalEntry> entries) {
+    if (entries.empty()) {
+        return;
+    }
+    std::string lines;
+    for (const JournalEntry& entry : entries) {
+        if (!lines.empty()) {
+            lines += '\n';
+        }
+        lines += entry.toString();
+    }
+    QUORIN_LOG(lines);
 }
 
 void System::update(double /*seconds*/) {}
