@@ -1,7 +1,5 @@
 #pragma once
 
-#include <cstddef>
-
 #include "asset/AssetImporter.h"
 
 #include <cstdint>

@@ -49,8 +49,8 @@ struct ObjContents {
     // The materials "usemtl" statements name that no MTL file read by then defines, each once,
     // in the order first used: their faces take the default material.
     std::vector<std::string> unknownMaterials;
-    // How many materials the MTL files define beyond kMaxImportedMaterials: they are not read, and
-    // the materials "usemtl" statements name that are not read are not listed as unknown.
+    // How many materials the MTL files define beyond kMaxImportedMaterials: their text is not
+    // parsed, so "usemtl" statements that name them find them unknown.
     std::size_t materialsOverLimit = 0;
 };
 
