@@ -514,23 +514,34 @@ TEST_F(ObjImport, EveryMaterialFileOfAStatementIsReadAndAMaterialNoneDefinesIsNa
 // journal says how many were left out. At the limit itself nothing is left out.
 TEST_F(ObjImport, MaterialsBeyondTheLimitAreLeftOutAndTheirFacesTakeTheDefaultMaterial) {
     const struct {
-        std::size_t extra;
+        // How many materials each material file holds.
+        std::vector<std::size_t> files;
+        std::size_t leftOut;
         const char* what;
-    } cases[] = {{0, "as many as the limit"}, {3, "three over the limit"}};
+    } cases[] = {
+        {{kMaxImportedMaterials}, 0, "as many as the limit"},
+        {{kMaxImportedMaterials + 3}, 3, "three over the limit"},
+        {{kMaxImportedMaterials - 1, 5}, 4, "over the limit in the second file"},
+    };
     int number = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const std::string folder = "limit" + std::to_string(++number) + "/";
-        const std::size_t count = kMaxImportedMaterials + c.extra;
-        std::string mtl;
-        for (std::size_t i = 1; i <= count; ++i) {
-            mtl += "newmtl m" + std::to_string(i) + "\nKd 0.5 0.5 0.5\n";
+        std::string statement = "mtllib";
+        std::string last;
+        for (std::size_t file = 0; file < c.files.size(); ++file) {
+            std::string mtl;
+            for (std::size_t i = 1; i <= c.files[file]; ++i) {
+                last = "f" + std::to_string(file) + "m" + std::to_string(i);
+                mtl += "newmtl " + last + "\nKd 0.5 0.5 0.5\n";
+            }
+            const std::string name = "many" + std::to_string(file) + ".mtl";
+            write(folder + name, mtl);
+            statement += " " + name;
         }
-        write(folder + "many.mtl", mtl);
-        const std::string last = "m" + std::to_string(count);
         const Imported result = importWithinDeadline(write(
-            folder + "many.obj", "mtllib many.mtl\nv 0 0 0\nv 1 0 0\nv 0 1 0\nusemtl m1\nf 1 2 3\nusemtl " +
-                                     last + "\nf 1 2 3\n"));
+            folder + "many.obj",
+            statement + "\nv 0 0 0\nv 1 0 0\nv 0 1 0\nusemtl f0m1\nf 1 2 3\nusemtl " + last + "\nf 1 2 3\n"));
         ASSERT_TRUE(result.succeeded);
         const auto definition = result.byName<ObjectDefinitionAsset>("many_1");
         ASSERT_NE(definition, nullptr);
@@ -538,11 +549,14 @@ TEST_F(ObjImport, MaterialsBeyondTheLimitAreLeftOutAndTheirFacesTakeTheDefaultMa
         for (const Uri& material : definition->materials()) {
             sections.push_back(result.byUri<MaterialAsset>(material)->descriptor().name);
         }
-        const std::vector<std::string> expected = {"m1", c.extra == 0 ? last : std::string("Default")};
+        const std::vector<std::string> expected = {"f0m1", c.leftOut == 0 ? last : std::string("Default")};
         EXPECT_EQ(sections, expected);
         // The imported materials and, when a face needs it, the default one.
-        EXPECT_EQ(result.all<MaterialAsset>().size(), kMaxImportedMaterials + (c.extra == 0 ? 0 : 1));
-        EXPECT_EQ(result.hasLeftOut(LeftOutCode::MaterialsOverLimit, std::to_string(c.extra)), c.extra != 0);
+        EXPECT_EQ(result.all<MaterialAsset>().size(), kMaxImportedMaterials + (c.leftOut == 0 ? 0 : 1));
+        EXPECT_EQ(result.hasLeftOut(LeftOutCode::MaterialsOverLimit, std::to_string(c.leftOut)),
+                  c.leftOut != 0);
+        // The faces of a material left out are not reported once more as those of an unknown one.
+        EXPECT_FALSE(result.hasLeftOut(LeftOutCode::MaterialMissing, last));
         EXPECT_FALSE(result.hasEntryAbove(LogLevel::Warning));
     }
 }

@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace quorin::dawn {
 
@@ -27,7 +28,12 @@ void System::record(const ImporterDescriptor& source, const JournalEntry& entry)
 }
 
 void System::recordBlock(const ImporterDescriptor& source, std::span<const JournalEntry> entries) {
-    Logger::recordBlock(source, entries);
+    std::vector<JournalEntry> copies;
+    copies.reserve(entries.size());
+    for (const JournalEntry& entry : entries) {
+        copies.push_back(named(source, entry));
+    }
+    writeBlock(copies);
     for (const JournalEntry& entry : entries) {
         tell(source, entry);
     }
