@@ -61,7 +61,7 @@ constexpr std::array statusTexts = {
                  "The image's data ends before its last pixel: the file is cut short"},
 };
 
-// Each with %1, the name of the file left out.
+// Each with %1, the name of the file left out (for materials over the limit, how many).
 constexpr std::array leftOutTexts = {
     NumberedText{20, "TXT_MaterialFileMissing-%1", "Material file %1 not found"},
     NumberedText{21, "TXT_MaterialFileNotAFile-%1", "Material file %1 is a folder or a device, not a file"},
@@ -78,6 +78,8 @@ constexpr std::array leftOutTexts = {
     NumberedText{32, "TXT_MaterialMissing-%1", "Material %1 not found"},
     NumberedText{33, "TXT_TextureCutShort-%1",
                  "Texture %1 is cut short: its data ends before its last pixel"},
+    NumberedText{34, "TXT_MaterialsOverLimit-%1",
+                 "%1 materials beyond the first 1,000 are left out: their faces take the default material"},
 };
 
 } // namespace

@@ -810,6 +810,11 @@
         <translation>Referenced file %1 could not be loaded</translation>
     </message>
     <message>
+        <source>TXT_MaterialsOverLimit-%1</source>
+        <comment>%1 materials beyond the first 1,000 are left out: their faces take the default material</comment>
+        <translation>%1 materials beyond the first 1,000 are left out: their faces take the default material</translation>
+    </message>
+    <message>
         <source>TXT_LeftOut-%1</source>
         <comment>%1 is left out</comment>
         <translation>%1 is left out</translation>

@@ -4,24 +4,29 @@
 
 #include "api/Archetype.h"
 #include "asset/AssetImporter.h"
+#include "asset/ObjTextReader.h"
 #include "asset/OverlayAssetFactory.h"
 #include "asset/asset/TextureAsset.h"
 #include "document/Edits.h"
+#include "document/ImporterOption.h"
 #include "document/Registry.h"
 #include "engine/Engine.h"
-#include "document/ImporterOption.h"
 #include "io/Storage.h"
 #include "io/StorageManager.h"
+#include "log/LogFile.h"
 
 #include "foundation/command/CommandStack.h"
 #include "foundation/task/TaskList.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -201,6 +206,65 @@ TEST_F(AssetLibraryImport, AnImportOfManySmallStepsNeedsFarFewerTicksThanSteps) 
             EXPECT_GE(ticks, kSteps) << "a tick ran steps past its budget";
         }
     }
+}
+
+// The end of an import whose journal is long (a debug entry for each of its materials) holds no
+// tick past the budget: the journal reaches the run's log a block at a time, one block a tick with
+// a clock past the budget at each reading, and the import is recorded at a tick after the last
+// block. The importer keeps none of the entries afterwards.
+TEST_F(AssetLibraryImport, ALongJournalReachesTheLogABlockATickBeforeTheImportIsRecorded) {
+    using TimePoint = std::chrono::steady_clock::time_point;
+    // As many as an import makes.
+    constexpr std::size_t kMaterials = kMaxImportedMaterials;
+    constexpr std::size_t kBlock = 512;
+    LibraryProject project;
+    ImportEvents events(project.library());
+    project.library().setStepClock(
+        [now = TimePoint{}]() mutable { return now += AssetLibraryImpl::kStepBudget; });
+    const fs::path obj = project.file("many.obj");
+    {
+        std::ofstream materials(project.file("many.mtl"));
+        for (std::size_t i = 1; i <= kMaterials; ++i) {
+            materials << "newmtl m" << i << "\nKd 0.5 0.5 0.5\n";
+        }
+        std::ofstream(obj) << "mtllib many.mtl\nusemtl m1\n" << test::kBoxObj;
+    }
+    const fs::path log = project.system().logFile().filePath();
+    const auto materialLines = [&] {
+        std::ifstream in(log);
+        std::size_t lines = 0;
+        for (std::string line; std::getline(in, line);) {
+            lines += line.find("many.obj : Material : ") != std::string::npos ? 1 : 0;
+        }
+        return lines;
+    };
+    project.library().import(obj, {});
+    // The entries each tick handed on, and how many the tick that recorded the import did.
+    std::vector<std::size_t> handedOn;
+    std::size_t seen = 0;
+    std::optional<std::size_t> withTheRecord;
+    ASSERT_TRUE(project.tickUntil([&] {
+        const std::size_t now = materialLines();
+        if (now != seen) {
+            handedOn.push_back(now - seen);
+        }
+        const Strings changes = events.changes();
+        if (!withTheRecord && std::find(changes.begin(), changes.end(), "importerAdded") != changes.end()) {
+            withTheRecord = now - seen;
+        }
+        seen = now;
+        return project.library().tasks().empty();
+    }));
+    EXPECT_EQ(seen, kMaterials);
+    ASSERT_FALSE(handedOn.empty());
+    EXPECT_LE(*std::max_element(handedOn.begin(), handedOn.end()), kBlock)
+        << "a tick handed on more than a block";
+    EXPECT_GE(handedOn.size(), (kMaterials + kBlock - 1) / kBlock);
+    ASSERT_TRUE(withTheRecord) << "the import was not recorded";
+    EXPECT_EQ(*withTheRecord, 0U) << "the tick that recorded the import also handed on entries";
+    const foundation::Uid id = project.library().importerOfFile(obj);
+    ASSERT_FALSE(id.isNull());
+    EXPECT_TRUE(project.library().database().importer(id)->journal().entries().empty());
 }
 
 TEST_F(AssetLibraryImport, ImportingAFileThatIsImportedAlreadyIsRefused) {

@@ -509,6 +509,58 @@ TEST_F(ObjImport, EveryMaterialFileOfAStatementIsReadAndAMaterialNoneDefinesIsNa
     }
 }
 
+// Material files that hold more materials than one import makes: the first ones, in the order
+// of the files, become materials; faces of a material beyond take the default material, and the
+// journal says how many were left out. At the limit itself nothing is left out.
+TEST_F(ObjImport, MaterialsBeyondTheLimitAreLeftOutAndTheirFacesTakeTheDefaultMaterial) {
+    const struct {
+        // How many materials each material file holds.
+        std::vector<std::size_t> files;
+        std::size_t leftOut;
+        const char* what;
+    } cases[] = {
+        {{kMaxImportedMaterials}, 0, "as many as the limit"},
+        {{kMaxImportedMaterials + 3}, 3, "three over the limit"},
+        {{kMaxImportedMaterials - 1, 5}, 4, "over the limit in the second file"},
+    };
+    int number = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string folder = "limit" + std::to_string(++number) + "/";
+        std::string statement = "mtllib";
+        std::string last;
+        for (std::size_t file = 0; file < c.files.size(); ++file) {
+            std::string mtl;
+            for (std::size_t i = 1; i <= c.files[file]; ++i) {
+                last = "f" + std::to_string(file) + "m" + std::to_string(i);
+                mtl += "newmtl " + last + "\nKd 0.5 0.5 0.5\n";
+            }
+            const std::string name = "many" + std::to_string(file) + ".mtl";
+            write(folder + name, mtl);
+            statement += " " + name;
+        }
+        const Imported result = importWithinDeadline(write(
+            folder + "many.obj",
+            statement + "\nv 0 0 0\nv 1 0 0\nv 0 1 0\nusemtl f0m1\nf 1 2 3\nusemtl " + last + "\nf 1 2 3\n"));
+        ASSERT_TRUE(result.succeeded);
+        const auto definition = result.byName<ObjectDefinitionAsset>("many_1");
+        ASSERT_NE(definition, nullptr);
+        std::vector<std::string> sections;
+        for (const Uri& material : definition->materials()) {
+            sections.push_back(result.byUri<MaterialAsset>(material)->descriptor().name);
+        }
+        const std::vector<std::string> expected = {"f0m1", c.leftOut == 0 ? last : std::string("Default")};
+        EXPECT_EQ(sections, expected);
+        // The imported materials and, when a face needs it, the default one.
+        EXPECT_EQ(result.all<MaterialAsset>().size(), kMaxImportedMaterials + (c.leftOut == 0 ? 0 : 1));
+        EXPECT_EQ(result.hasLeftOut(LeftOutCode::MaterialsOverLimit, std::to_string(c.leftOut)),
+                  c.leftOut != 0);
+        // The faces of a material left out are not reported once more as those of an unknown one.
+        EXPECT_FALSE(result.hasLeftOut(LeftOutCode::MaterialMissing, last));
+        EXPECT_FALSE(result.hasEntryAbove(LogLevel::Warning));
+    }
+}
+
 TEST_F(ObjImport, AMissingTextureWaitsForTheUserAndIsFoundWhereTheAnswerPoints) {
     write(
         "cube.mtl",

@@ -5,8 +5,9 @@
 // and, with the auto-save on, that working copy offered as a backup at the next start and loaded;
 // a sign-in saved by an earlier run restored at the start over a media store file that is no
 // store; with frames that cost seconds, keys answered at once and Quit ending within a bound;
-// an import missing many textures asking one question while the program answers; and Quit while
-// an import runs, which cancels the import and still asks about the unsaved work.
+// an import missing many textures asking one question while the program answers; the window
+// answering throughout an import of 200,000 materials, which keeps those up to its limit; and
+// Quit while an import runs, which cancels the import and still asks about the unsaved work.
 // The pictures go to test-output/ui/lifecycle.
 #include "e2e/support/E2ESession.h"
 
@@ -115,6 +116,22 @@ protected:
             return std::nullopt;
         }
         return main;
+    }
+
+    // Whether the sidebar's page of the main window at `place` shows a task row in the warning
+    // colour.
+    bool showsAWarnedRow(const ScreenRect& place) {
+        const ScreenRect page{place.x + layout::sidebarColumn + 1, place.y, layout::sidebarPage - 2,
+                              place.height};
+        const QColor warning = themeColour("light", "statusColorWarning");
+        const QImage shown = driver().grabArea(page);
+        int marked = 0;
+        for (int py = 0; py < shown.height(); ++py) {
+            for (int px = 0; px < shown.width(); ++px) {
+                marked += closeColours(shown.pixelColor(px, py), warning, 24) ? 1 : 0;
+            }
+        }
+        return marked > 20;
     }
 
     // Ctrl+N on the welcome window: the main window with its first frame drawn.
@@ -439,24 +456,62 @@ TEST_F(ProgramLifecycleE2E, AnImportMissingManyTexturesAsksOnceAndTheProgramAnsw
     ASSERT_TRUE(keysTo(*question, "Escape"));
     ASSERT_TRUE(x.waitUntilHidden(*question, windowDeadline)) << "Escape does not answer the question";
     // The task list, which Ctrl+Q opened, shows the import's row in the warning colour.
-    const ScreenRect page{place->x + layout::sidebarColumn + 1, place->y, layout::sidebarPage - 2,
-                          place->height};
-    const QColor warning = themeColour("light", "statusColorWarning");
-    const auto warned = [&] {
-        const QImage shown = x.grabArea(page);
-        int marked = 0;
-        for (int py = 0; py < shown.height(); ++py) {
-            for (int px = 0; px < shown.width(); ++px) {
-                marked += closeColours(shown.pixelColor(px, py), warning, 24) ? 1 : 0;
-            }
-        }
-        return marked > 20;
-    };
-    EXPECT_TRUE(x.waitUntil(warned, importDeadline)) << "the import does not end on a warning";
+    EXPECT_TRUE(x.waitUntil([&] { return showsAWarnedRow(*place); }, importDeadline))
+        << "the import does not end on a warning";
     picture("missing-files-left-out");
     EXPECT_EQ(x.visibleWindows(), std::vector<Window>{*main}) << "another question follows the answer";
     const std::string log = readWholeFile(x.logFile());
     EXPECT_NE(log.find("t50.png"), std::string::npos) << "the last texture left out is not named";
+}
+
+// An OBJ whose material file holds 200,000 materials: the window answers throughout the import,
+// its end included (the journal handed on and the assets shown), within half a second each time;
+// the import keeps the materials up to its limit and its row ends on a warning that says so.
+TEST_F(ProgramLifecycleE2E, TheWindowAnswersWhileAnImportOfManyMaterialsEnds) {
+    constexpr int materialCount = 200000;
+    constexpr std::chrono::milliseconds answerBound{500};
+    ProgramDriver& x = driver();
+    const fs::path model = x.desktop() / "many.obj";
+    fs::create_directories(model.parent_path());
+    std::ofstream(model) << "mtllib many.mtl\nusemtl m1\n" << kBoxObj;
+    {
+        std::ofstream materials(x.desktop() / "many.mtl");
+        for (int i = 1; i <= materialCount; ++i) {
+            materials << "newmtl m" << i << "\nKd 0." << i % 10 << " 0.5 0.5\n";
+        }
+    }
+
+    const std::optional<Window> main = startToNewProject();
+    ASSERT_TRUE(main) << "no main window with a view after the start and Ctrl+N";
+    const std::optional<ScreenRect> place = x.geometry(*main);
+    ASSERT_TRUE(place);
+    const auto tasks = layout::bottomSectionCentre(*place, layout::BottomSection::TaskManager);
+    ASSERT_TRUE(clickAt(tasks));
+    ASSERT_TRUE(keysTo(*main, "ctrl+i"));
+    chooseFile({*main}, model);
+
+    // Pings the window again and again until the row ends; each answer is timed.
+    std::chrono::milliseconds longest{0};
+    int pings = 0;
+    int late = 0;
+    bool ended = false;
+    const Clock::time_point end = Clock::now() + importDeadline;
+    while (!ended && Clock::now() < end) {
+        const std::optional<std::chrono::milliseconds> answer = x.ping(*main, std::chrono::seconds(60));
+        ASSERT_TRUE(answer) << "the window gave no answer for a minute";
+        ++pings;
+        longest = std::max(longest, *answer);
+        late += *answer > answerBound ? 1 : 0;
+        // The task list's page shows the import's row in the warning colour once it has ended.
+        ended = showsAWarnedRow(*place);
+    }
+    EXPECT_LE(longest, answerBound) << late << " of " << pings << " answers came late, the latest after "
+                                    << longest.count() << " ms";
+    ASSERT_TRUE(ended) << "the import does not end on a warning";
+    picture("many-materials-left-out");
+    const std::string log = readWholeFile(x.logFile());
+    EXPECT_NE(log.find("200000 materials; the first"), std::string::npos)
+        << "the log does not say what was left out";
 }
 
 // A new project with a material made (title "*") and an import running, held by its question for

@@ -743,18 +743,24 @@ bool ProgramDriver::drag(int fromX, int fromY, int toX, int toY) {
 
 namespace {
 
-// The message a window manager's close button sends: WM_PROTOCOLS with WM_DELETE_WINDOW.
-bool sendDeleteWindow(Display* display, Atom protocols, Atom deleteWindow, Window window) {
+// A window manager's WM_PROTOCOLS message to `window`: the protocol and its second word.
+bool sendProtocol(Display* display, Atom protocols, Atom protocol, long word, Window window) {
     XEvent event{};
     event.xclient.type = ClientMessage;
     event.xclient.window = window;
     event.xclient.message_type = protocols;
     event.xclient.format = 32;
-    event.xclient.data.l[0] = static_cast<long>(deleteWindow);
-    event.xclient.data.l[1] = CurrentTime;
+    event.xclient.data.l[0] = static_cast<long>(protocol);
+    event.xclient.data.l[1] = word;
+    event.xclient.data.l[2] = static_cast<long>(window);
     const Status sent = XSendEvent(display, window, False, NoEventMask, &event);
     XFlush(display);
     return sent != 0;
+}
+
+// The message a window manager's close button sends: WM_PROTOCOLS with WM_DELETE_WINDOW.
+bool sendDeleteWindow(Display* display, Atom protocols, Atom deleteWindow, Window window) {
+    return sendProtocol(display, protocols, deleteWindow, CurrentTime, window);
 }
 
 } // namespace
@@ -762,6 +768,46 @@ bool sendDeleteWindow(Display* display, Atom protocols, Atom deleteWindow, Windo
 bool ProgramDriver::requestClose(Window window) {
     Connection& connection = x();
     return sendDeleteWindow(connection.display, connection.protocols, connection.deleteWindow, window);
+}
+
+std::optional<milliseconds> ProgramDriver::ping(Window window, milliseconds deadline) {
+    // A connection of its own, so that the answers sent to the root do not mix with the events
+    // the driver's own connection waits for.
+    Display* connection = XOpenDisplay(display().c_str());
+    if (connection == nullptr) {
+        return std::nullopt;
+    }
+    const Window root = DefaultRootWindow(connection);
+    // The answer goes to the root, to those that hear its structure change.
+    XSelectInput(connection, root, StructureNotifyMask);
+    const Atom protocols = XInternAtom(connection, "WM_PROTOCOLS", False);
+    const Atom netWmPing = XInternAtom(connection, "_NET_WM_PING", False);
+    static long serial = 0;
+    const long sent = ++serial;
+    const Clock::time_point start = Clock::now();
+    const Clock::time_point end = start + deadline;
+    std::optional<milliseconds> answered;
+    if (sendProtocol(connection, protocols, netWmPing, sent, window)) {
+        while (!answered) {
+            while (!answered && XPending(connection) > 0) {
+                XEvent reply;
+                XNextEvent(connection, &reply);
+                if (reply.type == ClientMessage && reply.xclient.message_type == protocols &&
+                    static_cast<Atom>(reply.xclient.data.l[0]) == netWmPing &&
+                    reply.xclient.data.l[1] == sent) {
+                    answered = std::chrono::duration_cast<milliseconds>(Clock::now() - start);
+                }
+            }
+            const milliseconds left = leftUntil(end);
+            if (answered || left.count() <= 0) {
+                break;
+            }
+            pollfd readable{ConnectionNumber(connection), POLLIN, 0};
+            poll(&readable, 1, static_cast<int>(std::min<long>(left.count(), 100)));
+        }
+    }
+    XCloseDisplay(connection);
+    return answered;
 }
 
 bool requestWindowClose(const std::string& display, Window window) {

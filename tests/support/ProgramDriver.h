@@ -238,6 +238,10 @@ public:
     // still there, so that the program reads them after `addressee` has gone, as it reads keys
     // typed just before a window closed.
     bool keyAddressedTo(Window carrier, Window addressee, const std::string& keys);
+    // Sends `window` the ping a window manager sends (_NET_WM_PING) and waits for its answer,
+    // which the program gives from the same event loop that takes keys and clicks: how long the
+    // answer took, or nothing when none came before the deadline.
+    std::optional<std::chrono::milliseconds> ping(Window window, std::chrono::milliseconds deadline);
 
     // Waits until `accept` holds for the text of `file`, read again whenever something in its
     // folder is written or renamed; false after the deadline.

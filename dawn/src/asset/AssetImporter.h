@@ -47,6 +47,9 @@ public:
     [[nodiscard]] const ImporterDescriptor& descriptor() const noexcept { return m_descriptor; }
     [[nodiscard]] LoggerFront& logger() noexcept { return m_logger; }
     [[nodiscard]] const Journal<ImporterDescriptor>& journal() const noexcept { return m_journal; }
+    // The journal's entries, taken out once the import has ended: the library hands them on and
+    // the importer, which stays for the import's whole life in the history, keeps none of them.
+    [[nodiscard]] std::vector<JournalEntry> takeJournal() { return m_journal.take(); }
     [[nodiscard]] AssetLibrary* library() const noexcept { return m_library; }
 
     // The descriptor's state: active while the import belongs to the document.

@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <exception>
 #include <functional>
+#include <span>
 #include <utility>
 
 namespace quorin::dawn {
@@ -250,9 +251,11 @@ AssetLibraryImpl::TaskPointer AssetLibraryImpl::startImport(const std::filesyste
     const auto steps = appendStepTasks([this, id] { return m_database.importer(id); });
     return m_tasks.add(
         kDeferred,
-        [this, id, path] {
-            m_document->commandStack().beginBatch();
-            return finishImport(id, path);
+        [this, id, path, journal = JournalHandOn{}]() mutable {
+            if (!journal.taken) {
+                m_document->commandStack().beginBatch();
+            }
+            return finishImport(id, path, journal);
         },
         steps);
 }
@@ -362,7 +365,9 @@ AssetLibraryImpl::Code AssetLibraryImpl::reportImportProgress(const std::shared_
     return Code::Running;
 }
 
-AssetLibraryImpl::Code AssetLibraryImpl::finishImport(const foundation::Uid& id, const std::filesystem::path& path) {
+AssetLibraryImpl::Code AssetLibraryImpl::finishImport(const foundation::Uid& id,
+                                                      const std::filesystem::path& path,
+                                                      JournalHandOn& journal) {
     try {
         const std::shared_ptr<AssetImporter> importer = m_database.importer(id);
         const std::optional<LoggerFront> logger = m_database.logger(id);
@@ -370,7 +375,9 @@ AssetLibraryImpl::Code AssetLibraryImpl::finishImport(const foundation::Uid& id,
             m_logger.critical(path, kCodeUnfinished, "has neither been cancelled nor finished");
             return Code::Finished;
         }
-        handOnJournal(*importer);
+        if (!handOnJournal(*importer, journal)) {
+            return Code::Running;
+        }
         if (importer->isCancelled()) {
             notify(&ImporterObserver::importCancelled, std::ref(static_cast<AssetLibrary&>(*this)), id);
             m_logger.info(path, kCodeCancelled, "has been cancelled");
@@ -398,8 +405,11 @@ AssetLibraryImpl::Code AssetLibraryImpl::finishImport(const foundation::Uid& id,
 }
 
 AssetLibraryImpl::Code AssetLibraryImpl::finishResumedImport(const std::shared_ptr<AssetImporter>& importer,
-                                                             std::uint64_t generation) {
-    handOnJournal(*importer);
+                                                             std::uint64_t generation,
+                                                             JournalHandOn& journal) {
+    if (!handOnJournal(*importer, journal)) {
+        return Code::Running;
+    }
     if (importer->isFinished()) {
         return Code::Finished;
     }
@@ -431,10 +441,28 @@ AssetLibraryImpl::Code AssetLibraryImpl::placeImport(const std::filesystem::path
     return Code::Finished;
 }
 
-void AssetLibraryImpl::handOnJournal(const AssetImporter& importer) {
-    for (const JournalEntry& entry : importer.journal().entries()) {
-        m_logger.logger().record(importer.descriptor(), entry);
+bool AssetLibraryImpl::handOnJournal(AssetImporter& importer, JournalHandOn& journal) {
+    // A block is written out at once; the budget is looked at between blocks.
+    constexpr std::size_t kBlock = 512;
+    if (!journal.taken) {
+        journal.entries = importer.takeJournal();
+        journal.taken = true;
     }
+    const Deadline deadline = m_stepClock() + kStepBudget;
+    bool inTime = true;
+    while (journal.next < journal.entries.size() && inTime) {
+        const std::size_t count = std::min(kBlock, journal.entries.size() - journal.next);
+        m_logger.logger().recordBlock(
+            importer.descriptor(),
+            std::span<const JournalEntry>(journal.entries).subspan(journal.next, count));
+        journal.next += count;
+        inTime = m_stepClock() < deadline;
+    }
+    if (!inTime) {
+        return false;
+    }
+    journal.entries = {};
+    return true;
 }
 
 void AssetLibraryImpl::writeImporterChunk(const AssetImporter& importer) {
@@ -508,7 +536,9 @@ void AssetLibraryImpl::resumeImport(const std::shared_ptr<AssetImporter>& import
     const auto steps = appendStepTasks([importer] { return importer; });
     m_tasks.add(
         kDeferred,
-        [this, importer, generation = m_generation] { return finishResumedImport(importer, generation); },
+        [this, importer, generation = m_generation, journal = JournalHandOn{}]() mutable {
+            return finishResumedImport(importer, generation, journal);
+        },
         steps);
 }
 

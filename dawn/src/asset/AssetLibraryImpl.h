@@ -5,6 +5,7 @@
 #include "asset/AssetProvider.h"
 #include "asset/ImporterDatabase.h"
 #include "document/ArchetypeLevel.h"
+#include "log/JournalEntry.h"
 #include "log/LoggerFront.h"
 
 #include "foundation/task/TaskList.h"
@@ -155,12 +156,23 @@ private:
     Code runImportStep(const std::shared_ptr<AssetImporter>& importer);
     Code answerMissingFile(const std::shared_ptr<AssetImporter>& importer);
     Code reportImportProgress(const std::shared_ptr<AssetImporter>& importer);
-    Code finishImport(const foundation::Uid& id, const std::filesystem::path& path);
+    // The journal of an ended import on its way to the library's logger, a block at a time.
+    struct JournalHandOn {
+        bool taken = false;
+        std::vector<JournalEntry> entries;
+        std::size_t next = 0;
+    };
+    // The finisher runs over as many polls as the import's journal takes to hand on.
+    Code finishImport(const foundation::Uid& id, const std::filesystem::path& path, JournalHandOn& journal);
     // `generation` is the library's when the import was resumed.
-    Code finishResumedImport(const std::shared_ptr<AssetImporter>& importer, std::uint64_t generation);
+    Code finishResumedImport(const std::shared_ptr<AssetImporter>& importer, std::uint64_t generation,
+                             JournalHandOn& journal);
     Code placeImport(const std::filesystem::path& path);
     void appendBatchCloser(const TaskPointer& finisher);
-    void handOnJournal(const AssetImporter& importer);
+    // Hands on blocks of the importer's journal (taken out of it at the first call) for at most
+    // `kStepBudget`; true once every entry is handed on. A journal that needed more than one poll
+    // leaves what follows it to a poll of its own.
+    [[nodiscard]] bool handOnJournal(AssetImporter& importer, JournalHandOn& journal);
     // Writes the importer's record into its chunk of the working copy.
     void writeImporterChunk(const AssetImporter& importer);
     void readImporterDatabase();

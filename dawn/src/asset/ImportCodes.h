@@ -37,6 +37,9 @@ enum class LeftOutCode : std::uint32_t {
     MaterialMissing = 32,
     // An image whose data ends before its last pixel (a file cut short).
     TextureCutShort = 33,
+    // Materials of a model's material files beyond the most one import makes: their faces take
+    // the default material. The subject is how many were left out.
+    MaterialsOverLimit = 34,
 };
 
 [[nodiscard]] constexpr std::uint32_t codeOf(LeftOutCode code) noexcept {
@@ -44,7 +47,8 @@ enum class LeftOutCode : std::uint32_t {
 }
 
 [[nodiscard]] constexpr bool isLeftOutCode(std::uint32_t code) noexcept {
-    return code >= codeOf(LeftOutCode::MaterialFileMissing) && code <= codeOf(LeftOutCode::TextureCutShort);
+    return code >= codeOf(LeftOutCode::MaterialFileMissing) &&
+           code <= codeOf(LeftOutCode::MaterialsOverLimit);
 }
 
 // The category of the entries an importer writes into its journal: its own words on what it read

@@ -270,8 +270,15 @@ bool ObjAssetImporter::import() {
                          "The material file {} is left out; the faces take the default material",
                          skipped.name);
     }
-    // A material file left out already says why its materials are missing.
-    if (contents.skippedMaterialFiles.empty()) {
+    if (contents.materialsOverLimit != 0) {
+        logger().leftOut(codeOf(LeftOutCode::MaterialsOverLimit), std::to_string(contents.materialsOverLimit),
+                         "The material files hold {} materials; the first {} are imported and the faces of "
+                         "the {} others take the default material",
+                         kMaxImportedMaterials + contents.materialsOverLimit, kMaxImportedMaterials,
+                         contents.materialsOverLimit);
+    }
+    // A material file left out, or materials over the limit, already say why materials are missing.
+    if (contents.skippedMaterialFiles.empty() && contents.materialsOverLimit == 0) {
         for (const std::string& material : contents.unknownMaterials) {
             logger().leftOut(codeOf(LeftOutCode::MaterialMissing), material,
                              "The material {} is defined in no material file; its faces take the default "

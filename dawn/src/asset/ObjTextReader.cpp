@@ -63,6 +63,33 @@ const char* skipToLineEnd(const char* p) {
     return p;
 }
 
+// Cuts the MTL text before its material number `room` + 1, so that the parser reads no more than
+// `room` materials; how many materials the cut text held.
+std::size_t cutMaterialsBeyond(std::string& text, std::size_t room) {
+    std::size_t found = 0;
+    std::size_t cut = std::string::npos;
+    std::size_t line = 0;
+    while (line < text.size()) {
+        std::size_t word = line;
+        while (word < text.size() && isBlank(text[word])) {
+            ++word;
+        }
+        // A material begins where the parser begins one: "newmtl" and a blank.
+        if (text.compare(word, 6, "newmtl") == 0 && word + 6 < text.size() && isBlank(text[word + 6])) {
+            if (++found == room + 1) {
+                cut = line;
+            }
+        }
+        const std::size_t end = text.find_first_of("\r\n", word);
+        line = end == std::string::npos ? text.size() : end + 1;
+    }
+    if (cut == std::string::npos) {
+        return 0;
+    }
+    text.resize(cut);
+    return found - room;
+}
+
 // Whether a number that double cannot hold is too large, rather than too close to 0 to be told
 // from it: the decimal place of its leading digit, exponent included, decides.
 bool overflows(const char* p, const char* end) {
@@ -521,6 +548,9 @@ private:
             m_contents.warning += "Material file [ " + name + " ] cannot be read\n";
             return Reason::Unreadable;
         }
+        const std::size_t room =
+            kMaxImportedMaterials - std::min(kMaxImportedMaterials, m_contents.materials.size());
+        m_contents.materialsOverLimit += cutMaterialsBeyond(read.bytes, room);
         std::istringstream stream(std::move(read.bytes));
         std::string warning;
         std::string parseError;

@@ -14,6 +14,11 @@ namespace quorin::dawn {
 // The most bytes of one MTL file that are read; a longer file is left out.
 inline constexpr std::uint64_t kMaxMaterialFileBytes = std::uint64_t{64} << 20;
 
+// The most MTL materials one import reads, in the order of the material files: each becomes an
+// asset that costs memory for the import's whole life in the history, and whose row and record
+// are made at the import's end. The text of the materials beyond is not parsed.
+inline constexpr std::size_t kMaxImportedMaterials = 1000;
+
 // An MTL file that a "mtllib" statement names and that was not read, and why.
 struct SkippedMaterialFile {
     enum class Reason {
@@ -44,6 +49,9 @@ struct ObjContents {
     // The materials "usemtl" statements name that no MTL file read by then defines, each once,
     // in the order first used: their faces take the default material.
     std::vector<std::string> unknownMaterials;
+    // How many materials the MTL files define beyond kMaxImportedMaterials: their text is not
+    // parsed, so "usemtl" statements that name them find them unknown.
+    std::size_t materialsOverLimit = 0;
 };
 
 // How reading an OBJ file ended.

@@ -3,6 +3,7 @@
 #include "log/JournalEntry.h"
 #include "log/Logger.h"
 
+#include <utility>
 #include <vector>
 
 namespace quorin::dawn {
@@ -14,6 +15,8 @@ public:
     void write(const JournalEntry& entry) override { m_entries.push_back(entry); }
 
     [[nodiscard]] const std::vector<JournalEntry>& entries() const { return m_entries; }
+    // The entries so far, taken out: the journal keeps none of them.
+    [[nodiscard]] std::vector<JournalEntry> take() { return std::exchange(m_entries, {}); }
 
 private:
     std::vector<JournalEntry> m_entries;

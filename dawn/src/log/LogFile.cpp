@@ -148,10 +148,54 @@ struct LogFile::Impl {
     fs::path filePath;
     // Where the last entry line begins; 0 while no entry has been written.
     std::streamoff lastLineStart = 0;
+    // The text of that line: read back from the file before each block of entries, since another
+    // program may have changed it, and kept while the block is written.
+    std::string lastLine;
+
+    void readLastLine() {
+        if (lastLineStart == 0) {
+            return;
+        }
+        file.clear();
+        file.seekg(lastLineStart);
+        lastLine.clear();
+        std::getline(file, lastLine);
+        file.clear();
+    }
 
     void writeLine(std::string_view text) {
         file << text << '\n';
         file.flush();
+    }
+
+    // Adds the entry's line, or raises the repeat count of the last line, without flushing.
+    void add(const JournalEntry& entry) {
+        file.clear();
+        if (lastLineStart != 0) {
+            JournalEntry last(entry.code, LogLevel::Info, "", "", "");
+            bool parsed = true;
+            try {
+                JournalEntry::parseJournalLine(last, lastLine);
+            } catch (const std::logic_error&) {
+                parsed = false; // not a line of ours: the entry gets a line of its own
+            }
+            if (parsed && repeats(last, entry)) {
+                ++last.count;
+                last.time = entry.time;
+                std::string merged = last.toString();
+                // The line is the file's last; a shorter text would leave the old line's tail behind.
+                if (merged.size() >= lastLine.size()) {
+                    file.seekp(lastLineStart);
+                    file << merged << '\n';
+                    lastLine = std::move(merged);
+                    return;
+                }
+            }
+        }
+        file.seekp(0, std::ios::end);
+        lastLineStart = file.tellp();
+        lastLine = entry.toString();
+        file << lastLine << '\n';
     }
 };
 
@@ -194,39 +238,21 @@ LogFile::~LogFile() {
 }
 
 void LogFile::write(const JournalEntry& entry) {
-    std::fstream& file = m_impl->file;
-    if (!file.is_open()) {
+    write(std::span<const JournalEntry>(&entry, 1));
+}
+
+void LogFile::write(std::span<const JournalEntry> entries) {
+    if (!m_impl->file.is_open()) {
         return;
     }
-    file.clear();
-    if (m_impl->lastLineStart != 0) {
-        file.seekg(m_impl->lastLineStart);
-        std::string line;
-        std::getline(file, line);
-        file.clear();
-
-        JournalEntry last(entry.code, LogLevel::Info, "", "", "");
-        bool parsed = true;
-        try {
-            JournalEntry::parseJournalLine(last, line);
-        } catch (const std::logic_error&) {
-            parsed = false; // not a line of ours: the entry gets a line of its own
-        }
-        if (parsed && repeats(last, entry)) {
-            ++last.count;
-            last.time = entry.time;
-            const std::string merged = last.toString();
-            // The line is the file's last; a shorter text would leave the old line's tail behind.
-            if (merged.size() >= line.size()) {
-                file.seekp(m_impl->lastLineStart);
-                m_impl->writeLine(merged);
-                return;
-            }
-        }
+    if (entries.empty()) {
+        return;
     }
-    file.seekp(0, std::ios::end);
-    m_impl->lastLineStart = file.tellp();
-    m_impl->writeLine(entry.toString());
+    m_impl->readLastLine();
+    for (const JournalEntry& entry : entries) {
+        m_impl->add(entry);
+    }
+    m_impl->file.flush();
 }
 
 const fs::path& LogFile::filePath() const {

@@ -3,6 +3,7 @@
 #include <ctime>
 #include <filesystem>
 #include <memory>
+#include <span>
 #include <string_view>
 
 namespace quorin::dawn {
@@ -35,6 +36,8 @@ public:
 
     // Adds the entry's line, or raises the repeat count of the last line when the entry repeats it.
     void write(const JournalEntry& entry);
+    // The same for each entry in turn, written out at once at the end.
+    void write(std::span<const JournalEntry> entries);
 
     // Where this run's file lies.
     [[nodiscard]] const std::filesystem::path& filePath() const;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <span>
+
 namespace quorin::dawn {
 
 struct ImporterDescriptor;
@@ -18,7 +20,16 @@ public:
     // Receives an entry as it is.
     virtual void write(const JournalEntry& entry) = 0;
 
+    // A block of entries about one imported file, each handed to `record` in turn; a receiver
+    // that writes them out may write the block at once.
+    virtual void recordBlock(const ImporterDescriptor& source, std::span<const JournalEntry> entries);
+    // A block of entries as they are, as `write` takes each in turn.
+    virtual void writeBlock(std::span<const JournalEntry> entries);
+
 protected:
+    // The copy of an entry about `source` that `record` writes.
+    [[nodiscard]] static JournalEntry named(const ImporterDescriptor& source, const JournalEntry& entry);
+
     Logger() = default;
     Logger(const Logger&) = default;
     Logger& operator=(const Logger&) = default;

@@ -7,7 +7,9 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <string>
 #include <utility>
+#include <vector>
 
 namespace quorin::dawn {
 
@@ -22,6 +24,22 @@ System::~System() = default;
 
 void System::record(const ImporterDescriptor& source, const JournalEntry& entry) {
     Logger::record(source, entry);
+    tell(source, entry);
+}
+
+void System::recordBlock(const ImporterDescriptor& source, std::span<const JournalEntry> entries) {
+    std::vector<JournalEntry> copies;
+    copies.reserve(entries.size());
+    for (const JournalEntry& entry : entries) {
+        copies.push_back(named(source, entry));
+    }
+    writeBlock(copies);
+    for (const JournalEntry& entry : entries) {
+        tell(source, entry);
+    }
+}
+
+void System::tell(const ImporterDescriptor& source, const JournalEntry& entry) {
     const bool isError = entry.level == LogLevel::Error || entry.level == LogLevel::Critical;
     if (!isError && entry.level != LogLevel::Warning) {
         return;
@@ -44,6 +62,20 @@ void System::record(const ImporterDescriptor& source, const JournalEntry& entry)
 
 void System::write(const JournalEntry& entry) {
     QUORIN_LOG(entry.toString());
+}
+
+void System::writeBlock(std::span<const JournalEntry> entries) {
+    if (entries.empty()) {
+        return;
+    }
+    std::string lines;
+    for (const JournalEntry& entry : entries) {
+        if (!lines.empty()) {
+            lines += '\n';
+        }
+        lines += entry.toString();
+    }
+    QUORIN_LOG(lines);
 }
 
 void System::update(double /*seconds*/) {}

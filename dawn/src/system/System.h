@@ -41,8 +41,12 @@ public:
     // Writes the entry prefixed with the source's file name, then tells the observers when its
     // level is ERROR or CRITICAL.
     void record(const ImporterDescriptor& source, const JournalEntry& entry) override;
+    // Writes the block as one, then tells the observers of each entry as `record` does.
+    void recordBlock(const ImporterDescriptor& source, std::span<const JournalEntry> entries) override;
     // Hands the entry as it is to the journal; observers are not told.
     void write(const JournalEntry& entry) override;
+    // Hands the block's lines to the journal as one message.
+    void writeBlock(std::span<const JournalEntry> entries) override;
 
     // The data directory.
     [[nodiscard]] const std::filesystem::path& rootPath() const noexcept { return m_rootPath; }
@@ -76,6 +80,9 @@ public:
 private:
     friend class SystemObserver;
     struct ObserverList;
+
+    // Tells the observers of an entry of level WARNING, ERROR or CRITICAL.
+    void tell(const ImporterDescriptor& source, const JournalEntry& entry);
 
     std::filesystem::path m_rootPath;
     Document* m_document = nullptr;

@@ -143,6 +143,10 @@ void SystemImpl::write(const JournalEntry& entry) {
     m_impl->logFile.write(entry);
 }
 
+void SystemImpl::writeBlock(std::span<const JournalEntry> entries) {
+    m_impl->logFile.write(entries);
+}
+
 void SystemImpl::update(double seconds) {
     if (m_impl->engine->isInitialized()) {
         m_impl->engine->update(seconds);

@@ -49,6 +49,8 @@ public:
 
     // Appends the entry's line to the run's log file.
     void write(const JournalEntry& entry) override;
+    // Appends the block's lines to the run's log file in one write.
+    void writeBlock(std::span<const JournalEntry> entries) override;
     // The engine's tick when it is initialised, then the account client's and the media
     // manager's, which run whether or not the engine is up.
     void update(double seconds) override;
