@@ -531,10 +531,16 @@ TEST_F(RenderTargets, QuestionsWhileAPictureIsUnderWayAnswerAtOnceAsTheWorldsPic
         std::optional<PickResult> pick;
         std::optional<ViewRay> ray;
     };
-    const auto ask = [&](entt::entity ignored) {
+    // Every third pixel each way; a question asked past `deadline` is not asked (a pick that
+    // waits or draws would otherwise hold the test for minutes).
+    const auto ask = [&](entt::entity ignored,
+                         std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::time_point::max()) {
         std::vector<Answer> answers;
         for (std::uint32_t y = 1; y < 48; y += 3) {
             for (std::uint32_t x = 1; x < 64; x += 3) {
+                if (std::chrono::steady_clock::now() > deadline) {
+                    return answers;
+                }
                 answers.push_back({art.pickAt(x, y, ignored), art.rayAt(x, y)});
             }
         }
@@ -570,8 +576,9 @@ TEST_F(RenderTargets, QuestionsWhileAPictureIsUnderWayAnswerAtOnceAsTheWorldsPic
     engine.startFrame(true);
     ASSERT_TRUE(zavovi().pictureUnderWay());
     const auto start = std::chrono::steady_clock::now();
-    const std::vector<Answer> offKit = ask(entt::null);
-    const std::vector<Answer> offKitWithout = ask(twice);
+    const auto deadline = start + std::chrono::seconds(2);
+    const std::vector<Answer> offKit = ask(entt::null, deadline);
+    const std::vector<Answer> offKitWithout = ask(twice, deadline);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     EXPECT_TRUE(window()->IsFrameDrawing()) << "answered while the picture was still drawn";
     EXPECT_LT(seconds, 0.5);
@@ -582,7 +589,7 @@ TEST_F(RenderTargets, QuestionsWhileAPictureIsUnderWayAnswerAtOnceAsTheWorldsPic
     EXPECT_TRUE(art.resize({64, 40})) << "and is made once it has ended";
 
     const auto compare = [](const std::vector<Answer>& expected, const std::vector<Answer>& actual) {
-        ASSERT_EQ(expected.size(), actual.size());
+        ASSERT_EQ(actual.size(), expected.size()) << "questions left unasked after two seconds";
         for (std::size_t i = 0; i < expected.size(); ++i) {
             SCOPED_TRACE(i);
             ASSERT_EQ(actual[i].pick.has_value(), expected[i].pick.has_value());
