@@ -25,6 +25,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -83,6 +85,20 @@ template <class Asset> std::shared_ptr<Asset> assetOf(Document& document, entt::
     return std::dynamic_pointer_cast<Asset>(document.assetLibrary().findAsset(uri));
 }
 
+// The triangles the world shows for a definition: its mesh's asset, when the definition and the
+// mesh are live and have their assets; else null.
+std::shared_ptr<MeshAsset> meshOf(Document& document, entt::entity definition) {
+    if (!isLiveEntity<ObjectDefinitionComponent>(document, definition) ||
+        !assetOf<ObjectDefinitionAsset>(document, definition)) {
+        return nullptr;
+    }
+    const entt::entity mesh = objectDefinitionMesh(document, definition);
+    if (!isLiveEntity<MeshComponent>(document, mesh)) {
+        return nullptr;
+    }
+    return assetOf<MeshAsset>(document, mesh);
+}
+
 // The world's ground: the planet's plane z = 0, met in front of the ray's origin.
 std::optional<PickResult> groundPick(const RED::Matrix& origin, const ViewRay& ray) {
     const RED::Vector3 from = origin.TransformPoint(RED::Vector3(ray.origin.x, ray.origin.y, ray.origin.z));
@@ -114,6 +130,7 @@ std::optional<PickResult> pickScene(Document& document, const ZavoviManager& zav
     const glm::dvec3 rayOrigin(ray.origin);
     const glm::dvec3 rayDirection(ray.direction);
 
+    std::unordered_map<entt::entity, std::shared_ptr<MeshAsset>> meshes;
     double nearest = std::numeric_limits<double>::infinity();
     std::optional<PickResult> best;
     const auto instances =
@@ -128,15 +145,12 @@ std::optional<PickResult> pickScene(Document& document, const ZavoviManager& zav
             continue;
         }
         const entt::entity definition = registry.get<LinkComponent<ObjectDefinitionComponent>>(instance).target;
-        if (!isLiveEntity<ObjectDefinitionComponent>(document, definition) ||
-            !assetOf<ObjectDefinitionAsset>(document, definition)) {
-            continue;
+        // Many instances share a definition: its triangles are looked up once.
+        auto known = meshes.find(definition);
+        if (known == meshes.end()) {
+            known = meshes.emplace(definition, meshOf(document, definition)).first;
         }
-        const entt::entity mesh = objectDefinitionMesh(document, definition);
-        if (!isLiveEntity<MeshComponent>(document, mesh)) {
-            continue;
-        }
-        const std::shared_ptr<MeshAsset> asset = assetOf<MeshAsset>(document, mesh);
+        const std::shared_ptr<MeshAsset>& asset = known->second;
         if (!asset) {
             continue;
         }
