@@ -2,9 +2,9 @@
 // pixel dear), on an X server of the test's own, driven with xdotool: Ctrl+S beside a whole
 // picture under way, then a click on File, is answered before that picture could have ended, and
 // the project file has its preview; a wheel notch beside a whole picture zooms before it could
-// have ended; the render window opens painted with its panels, its add
-// tile and its close answer at once, and the panels' previews follow. Whether an answer waited for
-// a picture is judged against the picture's own cost, never against a guess at the machine's pace.
+// have ended; the render window opens painted with its panels, its add tile and its close answer
+// at once, and the panels' previews follow. Whether an answer waited for a picture is judged
+// against the picture's own cost, never against a guess at the machine's pace.
 // The pictures go to test-output/ui/dear-pictures.
 #include "e2e/support/E2ESession.h"
 
@@ -205,7 +205,9 @@ TEST_F(DearPicturesE2E, AWheelNotchBesideAWholePictureZoomsBeforeThePictureCould
     const auto clean = [](const std::string& title) {
         return title.find("Wheel") != std::string::npos && title.find('*') == std::string::npos;
     };
-    const auto changed = [](const std::string& title) { return title.find('*') != std::string::npos; };
+    const auto changed = [](const std::string& title) {
+        return title.find('*') != std::string::npos;
+    };
 
     // A first notch makes the view draw a whole picture once it stands; the project is saved
     // meanwhile, so that the next change shows in the title.
@@ -224,11 +226,13 @@ TEST_F(DearPicturesE2E, AWheelNotchBesideAWholePictureZoomsBeforeThePictureCould
     ASSERT_FALSE(x.waitForTitle(*main, changed, std::chrono::seconds(120)).empty())
         << "the wheel does not change the camera";
     const Clock::time_point zoomed = Clock::now();
-    EXPECT_LT(zoomed, pictureEnds) << "the camera changed " << secondsOf(zoomed - turned)
-                                   << " s after the notch, once the whole picture under way could have ended ("
-                                   << secondsOf(pictureEnds - turned) << " s after it)";
-    EXPECT_TRUE(x.waitUntil([&] { return x.grabArea(middle) != before; },
-                            std::chrono::duration_cast<milliseconds>(2 * wholePicture + std::chrono::seconds(60))))
+    EXPECT_LT(zoomed, pictureEnds)
+        << "the camera changed " << secondsOf(zoomed - turned)
+        << " s after the notch, once the whole picture under way could have ended ("
+        << secondsOf(pictureEnds - turned) << " s after it)";
+    EXPECT_TRUE(
+        x.waitUntil([&] { return x.grabArea(middle) != before; },
+                    std::chrono::duration_cast<milliseconds>(2 * wholePicture + std::chrono::seconds(60))))
         << "the zoomed picture never comes";
     picture("view-after-wheel-beside-picture");
     ASSERT_TRUE(x.running());

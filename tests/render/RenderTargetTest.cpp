@@ -512,12 +512,12 @@ TEST_F(RenderTargets, QuestionsWhileAPictureIsUnderWayAnswerAtOnceAsTheWorldsPic
         EXPECT_TRUE(setInstanceScaleDirect(scene.document, instance, scale));
         return instance;
     };
-    const entt::entity slots = instanceOf({first, second}, entt::null, {-1.6f, 0.0f, 0.0f}, {0.0f, 30.0f, 0.0f},
-                                          {1.5f, 1.0f, 1.0f});
-    const entt::entity fallback = instanceOf({first}, entt::null, {1.4f, 0.0f, -0.5f}, {0.0f, -20.0f, 10.0f},
-                                             {1.0f, 1.2f, 1.0f});
-    const entt::entity twice = instanceOf({second, second}, slots, {0.9f, 0.0f, 1.2f}, {0.0f, 45.0f, 0.0f},
-                                          {0.5f, 0.5f, 0.5f});
+    const entt::entity slots =
+        instanceOf({first, second}, entt::null, {-1.6f, 0.0f, 0.0f}, {0.0f, 30.0f, 0.0f}, {1.5f, 1.0f, 1.0f});
+    const entt::entity fallback =
+        instanceOf({first}, entt::null, {1.4f, 0.0f, -0.5f}, {0.0f, -20.0f, 10.0f}, {1.0f, 1.2f, 1.0f});
+    const entt::entity twice =
+        instanceOf({second, second}, slots, {0.9f, 0.0f, 1.2f}, {0.0f, 45.0f, 0.0f}, {0.5f, 0.5f, 0.5f});
     zavovi().update(window(), nullptr);
 
     ArtRenderTargetImpl art(zavovi(), scene.document);
@@ -533,8 +533,8 @@ TEST_F(RenderTargets, QuestionsWhileAPictureIsUnderWayAnswerAtOnceAsTheWorldsPic
     };
     // Every third pixel each way; a question asked past `deadline` is not asked (a pick that
     // waits or draws would otherwise hold the test for minutes).
-    const auto ask = [&](entt::entity ignored,
-                         std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::time_point::max()) {
+    const auto ask = [&](entt::entity ignored, std::chrono::steady_clock::time_point deadline =
+                                                   std::chrono::steady_clock::time_point::max()) {
         std::vector<Answer> answers;
         for (std::uint32_t y = 1; y < 48; y += 3) {
             for (std::uint32_t x = 1; x < 64; x += 3) {

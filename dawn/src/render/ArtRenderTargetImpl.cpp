@@ -198,11 +198,13 @@ std::optional<PickResult> ArtRenderTargetImpl::pickAt(std::uint32_t x, std::uint
         // A subtree left out (an object dragged over the scene) or a picture under way: the
         // program's own triangles answer, without moving the subtree away and drawing the world
         // twice, and without waiting for the picture.
-        result = pickScene(*m_document, m_zavovi, m_zavovi.origin(), viewRay(x, y), leaveOut ? ignored : entt::null);
+        result = pickScene(*m_document, m_zavovi, m_zavovi.origin(), viewRay(x, y),
+                           leaveOut ? ignored : entt::null);
     } else {
         const auto [column, row] = kitPixel(x, y);
         const WholeSizeForQuestions whole(*this);
-        if (const std::optional<zavovi::WorldPick> pick = zavovi::World::pick(m_zavovi.origin(), column, row)) {
+        if (const std::optional<zavovi::WorldPick> pick =
+                zavovi::World::pick(m_zavovi.origin(), column, row)) {
             result = m_zavovi.resolvePick(*pick);
         }
     }

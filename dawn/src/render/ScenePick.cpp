@@ -119,8 +119,8 @@ std::optional<PickResult> groundPick(const RED::Matrix& origin, const ViewRay& r
 
 } // namespace
 
-std::optional<PickResult> pickScene(Document& document, const ZavoviManager& zavovi, const RED::Matrix& origin,
-                                    const ViewRay& ray, entt::entity ignored) {
+std::optional<PickResult> pickScene(Document& document, const ZavoviManager& zavovi,
+                                    const RED::Matrix& origin, const ViewRay& ray, entt::entity ignored) {
     const Registry& registry = document.registry();
     std::unordered_set<entt::entity> left;
     if (ignored != entt::null) {
@@ -135,7 +135,7 @@ std::optional<PickResult> pickScene(Document& document, const ZavoviManager& zav
     std::optional<PickResult> best;
     const auto instances =
         registry.view<const InstanceComponent, const LinkComponent<ObjectDefinitionComponent>>(
-        entt::exclude<UndeadComponent>);
+            entt::exclude<UndeadComponent>);
     for (const entt::entity instance : instances) {
         // What the world was given: grounds and object instances shown, with their definition's
         // geometry.
@@ -144,7 +144,8 @@ std::optional<PickResult> pickScene(Document& document, const ZavoviManager& zav
             zavovi.instanceGeometry(instance) == nullptr || !zavovi.isInstanceShown(instance)) {
             continue;
         }
-        const entt::entity definition = registry.get<LinkComponent<ObjectDefinitionComponent>>(instance).target;
+        const entt::entity definition =
+            registry.get<LinkComponent<ObjectDefinitionComponent>>(instance).target;
         // Many instances share a definition: its triangles are looked up once.
         auto known = meshes.find(definition);
         if (known == meshes.end()) {
