@@ -1,11 +1,11 @@
 // The real program on a machine where every picture costs seconds (the kit's test hook makes each
 // pixel dear), on an X server of the test's own, driven with xdotool: Ctrl+S beside a whole
 // picture under way, then a click on File, is answered before that picture could have ended, and
-// the project file has its preview; a wheel notch beside a whole picture zooms before it could
-// have ended; the render window opens painted with its panels, its add tile and its close answer
-// at once, and the panels' previews follow. Whether an answer waited for a picture is judged
-// against the picture's own cost, never against a guess at the machine's pace.
-// The pictures go to test-output/ui/dear-pictures.
+// the project file has its preview; a wheel notch or a click in the view beside a whole picture
+// is answered before it could have ended; the render window opens painted with its panels, its
+// add tile and its close answer at once, and the panels' previews follow. Whether an answer
+// waited for a picture is judged against the picture's own cost, never against a guess at the
+// machine's pace. The pictures go to test-output/ui/dear-pictures.
 #include "e2e/support/E2ESession.h"
 
 #include "document/MetadataImpl.h"
@@ -235,6 +235,39 @@ TEST_F(DearPicturesE2E, AWheelNotchBesideAWholePictureZoomsBeforeThePictureCould
                     std::chrono::duration_cast<milliseconds>(2 * wholePicture + std::chrono::seconds(60))))
         << "the zoomed picture never comes";
     picture("view-after-wheel-beside-picture");
+    ASSERT_TRUE(x.running());
+}
+
+// A click on the ground (no object there) while the view's whole picture is under way is answered
+// at once: the camera's properties beside the view give way to the project's, as the click clears
+// the scene's selection, before that picture could have ended.
+TEST_F(DearPicturesE2E, AClickBesideAWholePictureIsAnsweredBeforeThePictureCouldEnd) {
+    ProgramDriver& x = driver();
+    const std::optional<Window> main = startWithANewProject(dearPictures(kPixelNanoseconds));
+    ASSERT_TRUE(main);
+    const std::optional<ScreenRect> viewport = waitForEditingPage(*main);
+    const std::optional<ScreenRect> place = x.geometry(*main);
+    ASSERT_TRUE(viewport && place);
+    const Clock::duration wholePicture =
+        pictureCost(kPixelNanoseconds, std::int64_t(viewport->width) * viewport->height);
+    ASSERT_TRUE(waitUntilTheViewRests(*viewport, wholePicture + milliseconds(1000)))
+        << "the view never rests";
+    const std::optional<StandingView> standing = turnTheWheel(*viewport, 0);
+    ASSERT_TRUE(standing);
+    const Clock::time_point pictureEnds = standing->since + wholePicture;
+    const ScreenRect panel{viewport->x + viewport->width, place->y + 60,
+                           place->x + place->width - viewport->x - viewport->width, 240};
+    const QImage before = x.grabArea(panel);
+    const Clock::time_point clicked = Clock::now();
+    ASSERT_TRUE(x.click(viewport->centreX(), viewport->y + viewport->height - 60));
+    ASSERT_TRUE(x.waitUntil([&] { return x.grabArea(panel) != before; }, std::chrono::seconds(120)))
+        << "the click changes nothing beside the view";
+    const Clock::time_point selected = Clock::now();
+    picture("selection-after-click-beside-picture");
+    EXPECT_LT(selected, pictureEnds) << "the panel changed " << secondsOf(selected - clicked)
+                                     << " s after the click, once the whole picture under way could have "
+                                        "ended ("
+                                     << secondsOf(pictureEnds - clicked) << " s after it)";
     ASSERT_TRUE(x.running());
 }
 
