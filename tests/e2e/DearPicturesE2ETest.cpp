@@ -1,12 +1,13 @@
 // The real program on a machine where every picture costs seconds (the kit's test hook makes each
 // pixel dear), on an X server of the test's own, driven with xdotool: Ctrl+S beside a whole
 // picture under way, then a click on File, is answered before that picture could have ended, and
-// the project file has its preview; the render window opens painted with its panels, its add
-// tile and its close answer at once, and the panels' previews follow. Whether an answer waited for
-// a picture is judged against the picture's own cost, never against a guess at the machine's pace.
-// A GPU panorama 4096 wide shows its progress moving while its faces are drawn, and its Cancel, or
-// the window's close and Quit, act before the frame under way could have ended.
-// The pictures go to test-output/ui/dear-pictures.
+// the project file has its preview; a wheel notch or a click in the view beside a whole picture
+// is answered before it could have ended; the render window opens painted with its panels, its
+// add tile and its close answer at once, and the panels' previews follow. Whether an answer
+// waited for a picture is judged against the picture's own cost, never against a guess at the
+// machine's pace. A GPU panorama 4096 wide shows its progress moving while its faces are drawn,
+// and its Cancel, or the window's close and Quit, act before the frame under way could have
+// ended. The pictures go to test-output/ui/dear-pictures.
 #include "e2e/support/E2ESession.h"
 #include "storage/support/DocumentSystem.h"
 
@@ -192,6 +193,89 @@ TEST_F(DearPicturesE2E, SaveBesideAWholePictureAnswersTheNextClickAndKeepsAPrevi
         viewBefore.copy((viewport->width - side) / 2, (viewport->height - side) / 2, side, side);
     EXPECT_LT(farthestChannel(meanOf(metadata->thumbnail()), meanOf(viewSquare)), 12.0)
         << "the preview is not the view's picture";
+}
+
+// A wheel notch over the view while its whole picture is under way zooms the camera about the
+// point under the cursor at once: the project shows its change (the title's star) before that
+// picture could have ended, as the pick the notch asks for is answered without waiting for it;
+// the zoomed picture follows.
+TEST_F(DearPicturesE2E, AWheelNotchBesideAWholePictureZoomsBeforeThePictureCouldEnd) {
+    ProgramDriver& x = driver();
+    const std::optional<Window> main = startWithANewProject(dearPictures(kPixelNanoseconds));
+    ASSERT_TRUE(main);
+    const std::optional<ScreenRect> viewport = waitForEditingPage(*main);
+    ASSERT_TRUE(viewport);
+    const Clock::duration wholePicture =
+        pictureCost(kPixelNanoseconds, std::int64_t(viewport->width) * viewport->height);
+    ASSERT_TRUE(waitUntilTheViewRests(*viewport, wholePicture + milliseconds(1000)))
+        << "the view never rests";
+    const auto clean = [](const std::string& title) {
+        return title.find("Wheel") != std::string::npos && title.find('*') == std::string::npos;
+    };
+    const auto changed = [](const std::string& title) {
+        return title.find('*') != std::string::npos;
+    };
+
+    // A first notch makes the view draw a whole picture once it stands; the project is saved
+    // meanwhile, so that the next change shows in the title.
+    const std::optional<StandingView> standing = turnTheWheel(*viewport, 0);
+    ASSERT_TRUE(standing);
+    const Clock::time_point pictureEnds = standing->since + wholePicture;
+    ASSERT_TRUE(keysTo(*main, "ctrl+s"));
+    chooseFile({*main}, x.desktop() / "Wheel.slnx");
+    ASSERT_FALSE(x.waitForTitle(*main, clean).empty()) << "the save does not name the project";
+
+    // The second notch, by the view's middle, while that whole picture is under way.
+    const ScreenRect middle = viewMiddle(*viewport);
+    const QImage before = x.grabArea(middle);
+    const Clock::time_point turned = Clock::now();
+    ASSERT_TRUE(x.click(viewport->centreX() + 40, viewport->centreY() + 30, 4));
+    ASSERT_FALSE(x.waitForTitle(*main, changed, std::chrono::seconds(120)).empty())
+        << "the wheel does not change the camera";
+    const Clock::time_point zoomed = Clock::now();
+    EXPECT_LT(zoomed, pictureEnds)
+        << "the camera changed " << secondsOf(zoomed - turned)
+        << " s after the notch, once the whole picture under way could have ended ("
+        << secondsOf(pictureEnds - turned) << " s after it)";
+    EXPECT_TRUE(
+        x.waitUntil([&] { return x.grabArea(middle) != before; },
+                    std::chrono::duration_cast<milliseconds>(2 * wholePicture + std::chrono::seconds(60))))
+        << "the zoomed picture never comes";
+    picture("view-after-wheel-beside-picture");
+    ASSERT_TRUE(x.running());
+}
+
+// A click on the ground (no object there) while the view's whole picture is under way is answered
+// at once: the camera's properties beside the view give way to the project's, as the click clears
+// the scene's selection, before that picture could have ended.
+TEST_F(DearPicturesE2E, AClickBesideAWholePictureIsAnsweredBeforeThePictureCouldEnd) {
+    ProgramDriver& x = driver();
+    const std::optional<Window> main = startWithANewProject(dearPictures(kPixelNanoseconds));
+    ASSERT_TRUE(main);
+    const std::optional<ScreenRect> viewport = waitForEditingPage(*main);
+    const std::optional<ScreenRect> place = x.geometry(*main);
+    ASSERT_TRUE(viewport && place);
+    const Clock::duration wholePicture =
+        pictureCost(kPixelNanoseconds, std::int64_t(viewport->width) * viewport->height);
+    ASSERT_TRUE(waitUntilTheViewRests(*viewport, wholePicture + milliseconds(1000)))
+        << "the view never rests";
+    const std::optional<StandingView> standing = turnTheWheel(*viewport, 0);
+    ASSERT_TRUE(standing);
+    const Clock::time_point pictureEnds = standing->since + wholePicture;
+    const ScreenRect panel{viewport->x + viewport->width, place->y + 60,
+                           place->x + place->width - viewport->x - viewport->width, 240};
+    const QImage before = x.grabArea(panel);
+    const Clock::time_point clicked = Clock::now();
+    ASSERT_TRUE(x.click(viewport->centreX(), viewport->y + viewport->height - 60));
+    ASSERT_TRUE(x.waitUntil([&] { return x.grabArea(panel) != before; }, std::chrono::seconds(120)))
+        << "the click changes nothing beside the view";
+    const Clock::time_point selected = Clock::now();
+    picture("selection-after-click-beside-picture");
+    EXPECT_LT(selected, pictureEnds) << "the panel changed " << secondsOf(selected - clicked)
+                                     << " s after the click, once the whole picture under way could have "
+                                        "ended ("
+                                     << secondsOf(pictureEnds - clicked) << " s after it)";
+    ASSERT_TRUE(x.running());
 }
 
 // Alt+R opens the render window painted with its panels before a preview could have been drawn;

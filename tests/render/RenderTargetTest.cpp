@@ -44,6 +44,7 @@
 #include <glm/geometric.hpp>
 #include <glm/trigonometric.hpp>
 
+#include <chrono>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -485,7 +486,136 @@ TEST_F(RenderTargets, PickingAroundAnIgnoredObjectLeavesItWhereItWas) {
     const std::optional<PickResult> around = art.pickAt(20, 20, quad);
     EXPECT_FALSE(around && around->instance == quad) << "the ignored object is not hit";
     EXPECT_EQ(zavovi::toGlm(geometry->As<ART::IGeometryInstance>()->GetMatrix()), placed);
-    EXPECT_GE(zavovi().frameBudget(), budget + 2) << "the view is drawn again with the object in place";
+    EXPECT_EQ(zavovi().frameBudget(), budget) << "the question draws nothing: the world never saw it moved";
+    art.detach(window());
+}
+
+// The questions of the view's hand while a dear picture is drawn on the kit's thread: each is
+// answered at once from the program's own triangles, and answers as the world's pick does once
+// the picture has ended, for every pixel of a scene of turned, scaled and nested instances whose
+// parts carry materials in their own slots, the default material, a material listed twice, and
+// the ground past them; the same with a nested subtree left out as an object dragged leaves it.
+TEST_F(RenderTargets, QuestionsWhileAPictureIsUnderWayAnswerAtOnceAsTheWorldsPickDoes) {
+    const entt::entity first = scene.material(MaterialModel::Realistic);
+    const entt::entity second = scene.material(MaterialModel::Realistic);
+    const std::shared_ptr<SubMesh> box = std::make_shared<SubMesh>(SubMesh::box(1.0f, {0.0f, 0.5f, 0.0f}));
+    const std::shared_ptr<SubMesh> roof =
+        std::make_shared<SubMesh>(SubMesh::cone(12, 0.8f, 0.7f, {0.0f, 1.0f, 0.0f}));
+    const entt::entity house = scene.mesh({box, roof});
+    const auto instanceOf = [&](const std::vector<entt::entity>& materials, entt::entity parent,
+                                const glm::vec3& position, const glm::vec3& degrees, const glm::vec3& scale) {
+        const entt::entity definition = scene.definition(house, materials);
+        const entt::entity instance = addObjectInstance(scene.document, ArchetypeLevel::Public, parent);
+        EXPECT_TRUE(editObjectInstanceDefinition(scene.document, instance, definition));
+        EXPECT_TRUE(setInstancePositionDirect(scene.document, instance, position));
+        EXPECT_TRUE(setInstanceRotationDirect(scene.document, instance, degrees));
+        EXPECT_TRUE(setInstanceScaleDirect(scene.document, instance, scale));
+        return instance;
+    };
+    const entt::entity slots =
+        instanceOf({first, second}, entt::null, {-1.6f, 0.0f, 0.0f}, {0.0f, 30.0f, 0.0f}, {1.5f, 1.0f, 1.0f});
+    const entt::entity fallback =
+        instanceOf({first}, entt::null, {1.4f, 0.0f, -0.5f}, {0.0f, -20.0f, 10.0f}, {1.0f, 1.2f, 1.0f});
+    const entt::entity twice =
+        instanceOf({second, second}, slots, {0.9f, 0.0f, 1.2f}, {0.0f, 45.0f, 0.0f}, {0.5f, 0.5f, 0.5f});
+    zavovi().update(window(), nullptr);
+
+    ArtRenderTargetImpl art(zavovi(), scene.document);
+    ASSERT_TRUE(art.attach(window()));
+    ASSERT_TRUE(art.resize({64, 48}));
+    selectCamera(cameraAt({0.5f, 2.5f, 6.0f}, {0.0f, 0.6f, 0.0f}));
+    art.updateView(SunPosition{}, 0.016);
+    ASSERT_FALSE(art.updateView(SunPosition{}, 0.016)) << "the view stands";
+
+    struct Answer {
+        std::optional<PickResult> pick;
+        std::optional<ViewRay> ray;
+    };
+    // Every third pixel each way; a question asked past `deadline` is not asked (a pick that
+    // waits or draws would otherwise hold the test for minutes).
+    const auto ask = [&](entt::entity ignored, std::chrono::steady_clock::time_point deadline =
+                                                   std::chrono::steady_clock::time_point::max()) {
+        std::vector<Answer> answers;
+        for (std::uint32_t y = 1; y < 48; y += 3) {
+            for (std::uint32_t x = 1; x < 64; x += 3) {
+                if (std::chrono::steady_clock::now() > deadline) {
+                    return answers;
+                }
+                answers.push_back({art.pickAt(x, y, ignored), art.rayAt(x, y)});
+            }
+        }
+        return answers;
+    };
+    // The world's answers, between pictures; with the nested instance left out, as the world
+    // answers once it is moved far behind the camera.
+    const std::vector<Answer> world = ask(entt::null);
+    Transform away;
+    away.setPosition({0.0f, 0.0f, 5000.0f});
+    away.updateMatrix(nullptr);
+    applySubtreeTransforms(scene.document, zavovi(), twice, [&](entt::entity) { return away; });
+    zavovi::World::update(false);
+    zavovi::World::update(false);
+    const std::vector<Answer> worldWithout = ask(entt::null);
+    applySubtreeTransforms(scene.document, zavovi(), twice,
+                           [&](entt::entity entity) { return transformOf(scene.document, entity); });
+
+    std::set<std::pair<std::uint32_t, std::optional<std::uint64_t>>> seen;
+    for (const Answer& answer : world) {
+        if (answer.pick && answer.pick->instance) {
+            seen.insert({std::uint32_t(*answer.pick->instance), answer.pick->materialSlot});
+        }
+    }
+    for (const auto& [instance, slot] : std::set<std::pair<entt::entity, std::optional<std::uint64_t>>>{
+             {slots, 0}, {slots, 1}, {fallback, 0}, {fallback, std::nullopt}, {twice, 0}}) {
+        EXPECT_TRUE(seen.contains({std::uint32_t(instance), slot}))
+            << "the grid meets instance " << std::uint32_t(instance) << " in slot " << slot.value_or(99);
+    }
+
+    // A picture of several seconds is started on the kit's thread; the questions do not wait.
+    ASSERT_EQ(setenv("RED_TEST_PIXEL_NANOSECONDS", "400000", 1), 0);
+    engine.startFrame(true);
+    ASSERT_TRUE(zavovi().pictureUnderWay());
+    const auto start = std::chrono::steady_clock::now();
+    const auto deadline = start + std::chrono::seconds(2);
+    const std::vector<Answer> offKit = ask(entt::null, deadline);
+    const std::vector<Answer> offKitWithout = ask(twice, deadline);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_TRUE(window()->IsFrameDrawing()) << "answered while the picture was still drawn";
+    EXPECT_LT(seconds, 0.5);
+    EXPECT_EQ(art.size(), Size(64, 48));
+    EXPECT_FALSE(art.resize({60, 40})) << "a resize waits for the picture's end, not the hand";
+    ASSERT_TRUE(engine.finishPicture(true));
+    ASSERT_EQ(unsetenv("RED_TEST_PIXEL_NANOSECONDS"), 0);
+    EXPECT_TRUE(art.resize({64, 40})) << "and is made once it has ended";
+
+    const auto compare = [](const std::vector<Answer>& expected, const std::vector<Answer>& actual) {
+        ASSERT_EQ(actual.size(), expected.size()) << "questions left unasked after two seconds";
+        for (std::size_t i = 0; i < expected.size(); ++i) {
+            SCOPED_TRACE(i);
+            ASSERT_EQ(actual[i].pick.has_value(), expected[i].pick.has_value());
+            if (expected[i].pick) {
+                const PickResult& e = *expected[i].pick;
+                const PickResult& a = *actual[i].pick;
+                EXPECT_EQ(a.instance, e.instance);
+                EXPECT_EQ(a.definition, e.definition);
+                EXPECT_EQ(a.material, e.material);
+                EXPECT_EQ(a.materialSlot, e.materialSlot);
+                EXPECT_LT(glm::distance(a.position, e.position), 1e-3f);
+                EXPECT_LT(glm::distance(a.normal, e.normal), 1e-4f);
+            }
+            ASSERT_TRUE(actual[i].ray && expected[i].ray);
+            EXPECT_LT(glm::distance(actual[i].ray->origin, expected[i].ray->origin), 1e-4f);
+            EXPECT_LT(glm::distance(actual[i].ray->direction, expected[i].ray->direction), 1e-5f);
+        }
+    };
+    {
+        SCOPED_TRACE("the whole scene");
+        compare(world, offKit);
+    }
+    {
+        SCOPED_TRACE("the nested instance left out");
+        compare(worldWithout, offKitWithout);
+    }
     art.detach(window());
 }
 

@@ -1,5 +1,7 @@
 #include "render/RenderTargets.h"
 
+#include "render/ScenePick.h"
+
 #include "render/ToneMapping.h"
 #include "render/ZavoviManager.h"
 #include "render/zavovi/REDhelpers.h"
@@ -28,9 +30,6 @@ namespace quorin::dawn {
 
 namespace {
 
-// How far a subtree left out of a pick is moved away behind the camera.
-constexpr float kIgnoredDistance = 5000.0f;
-
 // The moving picture's width and height are the viewport's divided by this, at least.
 constexpr std::uint32_t kMovingDivisor = 2;
 // When pictures are dear the divisor grows, up to this, so that a moving picture costs about
@@ -58,6 +57,11 @@ bool ArtRenderTargetImpl::resize(const Size& size) {
         if (size.x != 0 && size.y != 0) {
             *m_savedSize = size;
         }
+        return false;
+    }
+    // While a picture is drawn on the kit's thread the list cannot be touched without waiting
+    // for its end: the view's tick asks again until the picture has ended.
+    if (RenderTargetImpl::pictureUnderWay()) {
         return false;
     }
     return resizeList(size);
@@ -160,6 +164,26 @@ glm::vec3 ArtRenderTargetImpl::viewDirection() const {
     return length > 0.0f ? along / length : glm::vec3(0.0f, 0.0f, -1.0f);
 }
 
+bool ArtRenderTargetImpl::answersOffKit() const {
+    return RenderTargetImpl::pictureUnderWay();
+}
+
+ViewRay ArtRenderTargetImpl::viewRay(std::uint32_t x, std::uint32_t y) const {
+    // As the world casts it: through the pixel's centre, the field of view spanning the width.
+    const auto [column, row] = kitPixel(x, y);
+    const double width = m_size.x;
+    const double height = m_size.y;
+    const double tanX = std::tan(glm::radians(viewportFieldOfView(m_current.fov, m_current.ratio) * 0.5));
+    const double tanY = tanX * height / width;
+    const double ndcX = (column + 0.5) / width * 2.0 - 1.0;
+    const double ndcY = 1.0 - (row + 0.5) / height * 2.0;
+    const glm::dmat4 placed(m_current.transform.matrix());
+    const glm::dvec3 along(placed * glm::dvec4(ndcX * tanX, ndcY * tanY, -1.0, 0.0));
+    const double length = glm::length(along);
+    return ViewRay{m_current.transform.position(),
+                   glm::vec3(length > 0.0 ? along / length : glm::dvec3(0.0, 0.0, -1.0))};
+}
+
 std::optional<PickResult> ArtRenderTargetImpl::pickAt(std::uint32_t x, std::uint32_t y,
                                                       entt::entity ignored) {
     if (!contains(x, y)) {
@@ -167,37 +191,36 @@ std::optional<PickResult> ArtRenderTargetImpl::pickAt(std::uint32_t x, std::uint
     }
     const glm::vec3 direction = viewDirection();
     const Registry& registry = m_document->registry();
-    const bool moveIgnored =
+    const bool leaveOut =
         ignored != entt::null && registry.valid(ignored) && !registry.all_of<UndeadComponent>(ignored);
-    if (moveIgnored) {
-        Transform away;
-        away.setPosition(-kIgnoredDistance * direction);
-        away.updateMatrix(nullptr);
-        applySubtreeTransforms(*m_document, m_zavovi, ignored, [&](entt::entity) { return away; });
-        zavovi::World::update(false);
-        zavovi::World::update(false);
-    }
     std::optional<PickResult> result;
-    const auto [column, row] = kitPixel(x, y);
-    const WholeSizeForQuestions whole(*this);
-    if (const std::optional<zavovi::WorldPick> pick = zavovi::World::pick(m_zavovi.origin(), column, row)) {
-        result = m_zavovi.resolvePick(*pick);
-        if (glm::dot(result->normal, direction) > 0.0f) {
-            result->normal = -result->normal;
+    if (leaveOut || answersOffKit()) {
+        // A subtree left out (an object dragged over the scene) or a picture under way: the
+        // program's own triangles answer, without moving the subtree away and drawing the world
+        // twice, and without waiting for the picture.
+        result = pickScene(*m_document, m_zavovi, m_zavovi.origin(), viewRay(x, y),
+                           leaveOut ? ignored : entt::null);
+    } else {
+        const auto [column, row] = kitPixel(x, y);
+        const WholeSizeForQuestions whole(*this);
+        if (const std::optional<zavovi::WorldPick> pick =
+                zavovi::World::pick(m_zavovi.origin(), column, row)) {
+            result = m_zavovi.resolvePick(*pick);
         }
     }
-    if (moveIgnored) {
-        const Document& document = *m_document;
-        applySubtreeTransforms(*m_document, m_zavovi, ignored,
-                               [&](entt::entity entity) { return transformOf(document, entity); });
-        // The frames drawn for the pick showed the scene without the subtree: draw it back.
-        m_zavovi.addFrames();
+    if (result && glm::dot(result->normal, direction) > 0.0f) {
+        result->normal = -result->normal;
     }
     return result;
 }
 
 std::optional<PickResult> ArtRenderTargetImpl::handleAt(std::uint32_t x, std::uint32_t y) {
     if (!contains(x, y)) {
+        return std::nullopt;
+    }
+    // Without the transform gizmo no overlay of the view has a handle: a picture under way need
+    // not be waited for to know that.
+    if (answersOffKit() && !m_zavovi.gizmoShown()) {
         return std::nullopt;
     }
     const auto [column, row] = kitPixel(x, y);
@@ -213,6 +236,9 @@ std::optional<PickResult> ArtRenderTargetImpl::handleAt(std::uint32_t x, std::ui
 std::optional<ViewRay> ArtRenderTargetImpl::rayAt(std::uint32_t x, std::uint32_t y) {
     if (!contains(x, y)) {
         return std::nullopt;
+    }
+    if (answersOffKit()) {
+        return viewRay(x, y);
     }
     const auto [column, row] = kitPixel(x, y);
     const WholeSizeForQuestions whole(*this);

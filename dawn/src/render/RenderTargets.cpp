@@ -33,7 +33,8 @@ bool isLiveItem(const Registry& registry, entt::entity entity) {
            !registry.all_of<UndeadComponent>(entity);
 }
 
-// The entity and its scene-graph descendants, breadth first.
+} // namespace
+
 std::vector<entt::entity> subtreeOf(const Document& document, entt::entity entity) {
     const Registry& registry = document.registry();
     std::vector<entt::entity> collected;
@@ -54,8 +55,6 @@ std::vector<entt::entity> subtreeOf(const Document& document, entt::entity entit
     }
     return collected;
 }
-
-} // namespace
 
 RED::IImage* asImage(RED::Object* object) {
     return object != nullptr ? object->As<RED::IImage>() : nullptr;

@@ -18,6 +18,7 @@
 #include <functional>
 #include <optional>
 #include <utility>
+#include <vector>
 
 namespace RED {
 class IImage;
@@ -42,6 +43,10 @@ struct WorldPick;
 
 // Shows a shape, or a viewpoint, on one layer only; anything else is left alone.
 void applyLayer(RED::Object* object, unsigned int layer);
+
+// The entity and its scene-graph descendants, breadth first; a hierarchy that loops back is
+// walked once.
+[[nodiscard]] std::vector<entt::entity> subtreeOf(const Document& document, entt::entity entity);
 
 // The transform an instance of a subtree is placed with.
 using TransformSource = std::function<Transform(entt::entity)>;
@@ -200,6 +205,12 @@ private:
     // a wider viewport shows more at the sides.
     [[nodiscard]] double viewportFieldOfView(double fov, double ratio) const;
     [[nodiscard]] glm::vec3 viewDirection() const;
+    // A picture is under way on the kit's thread: the kit would answer a question only at its
+    // end, so picks and rays are answered from the program's own copy of the scene and view.
+    [[nodiscard]] bool answersOffKit() const;
+    // The view ray through the target's pixel (x, y) as the world casts it, from the view the
+    // world was last given.
+    [[nodiscard]] ViewRay viewRay(std::uint32_t x, std::uint32_t y) const;
 
     CameraState m_start;
     CameraState m_current;
@@ -227,7 +238,10 @@ public:
     AuxRenderTargetImpl(ZavoviManager& zavovi, Document& document);
     ~AuxRenderTargetImpl() override;
 
-    bool resize(const Size& size) override { return RenderTargetImpl::resize(size); }
+    // Not while a picture is drawn on the kit's thread: the view's tick asks again after it.
+    bool resize(const Size& size) override {
+        return !RenderTargetImpl::pictureUnderWay() && RenderTargetImpl::resize(size);
+    }
     [[nodiscard]] Size size() const override { return RenderTargetImpl::size(); }
     [[nodiscard]] std::uint32_t textureHandle() const override { return RenderTargetImpl::textureHandle(); }
     [[nodiscard]] std::uint64_t pictureSerial() const override { return picturesDrawn(); }
@@ -268,7 +282,10 @@ public:
     RayRenderTargetImpl(ZavoviManager& zavovi, Document& document);
     ~RayRenderTargetImpl() override;
 
-    bool resize(const Size& size) override { return RenderTargetImpl::resize(size); }
+    // Not while a picture is drawn on the kit's thread: the view's tick asks again after it.
+    bool resize(const Size& size) override {
+        return !RenderTargetImpl::pictureUnderWay() && RenderTargetImpl::resize(size);
+    }
     [[nodiscard]] Size size() const override { return RenderTargetImpl::size(); }
     [[nodiscard]] std::uint32_t textureHandle() const override { return RenderTargetImpl::textureHandle(); }
     bool attach(RED::IWindow* window) override;

@@ -395,6 +395,10 @@ bool ZavoviManager::isInstanceShown(entt::entity instance) const {
     return m_impl->m_instanceGeometries.isVisible(Impl::key(instance));
 }
 
+bool ZavoviManager::gizmoShown() const {
+    return m_impl->m_gizmoOrigin.has_value();
+}
+
 std::size_t ZavoviManager::instanceGeometryCount() const {
     return m_impl->m_instanceGeometries.size();
 }

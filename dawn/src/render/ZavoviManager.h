@@ -158,6 +158,8 @@ public:
     // The world geometry placing an instance, or null; whether it is shown.
     [[nodiscard]] RED::Object* instanceGeometry(entt::entity instance) const;
     [[nodiscard]] bool isInstanceShown(entt::entity instance) const;
+    // Whether the transform gizmo, the one overlay of the real-time view with handles, is shown.
+    [[nodiscard]] bool gizmoShown() const;
     [[nodiscard]] std::size_t instanceGeometryCount() const;
 
     class Impl;
