@@ -105,6 +105,18 @@ class DearPicturesE2E : public E2ESession {
 protected:
     DearPicturesE2E() : E2ESession("dear-pictures") {}
 
+    // Starts a new project on the dear machine and waits until its view rests after its first
+    // pictures: the main window, the view's place and what one whole picture of it costs.
+    void startAtARestingView(std::optional<Window>& main, std::optional<ScreenRect>& viewport,
+                             Clock::duration& wholePicture) {
+        main = startWithANewProject(dearPictures(kPixelNanoseconds));
+        ASSERT_TRUE(main);
+        viewport = waitForEditingPage(*main);
+        ASSERT_TRUE(viewport);
+        wholePicture = pictureCost(kPixelNanoseconds, std::int64_t(viewport->width) * viewport->height);
+        ASSERT_TRUE(waitUntilTheViewRests(*viewport, wholePicture + milliseconds(1000))) << "the view never rests";
+    }
+
     // The view's middle shows a picture (not the black of a view yet to draw its first) and no
     // change for `quiet`: every picture asked for has ended.
     bool waitUntilTheViewRests(const ScreenRect& viewport, Clock::duration quiet) {
@@ -131,17 +143,14 @@ protected:
 // view: the last whole picture the view stood on, 400 pixels wide.
 TEST_F(DearPicturesE2E, SaveBesideAWholePictureAnswersTheNextClickAndKeepsAPreview) {
     ProgramDriver& x = driver();
-    const std::optional<Window> main = startWithANewProject(dearPictures(kPixelNanoseconds));
-    ASSERT_TRUE(main);
-    const std::optional<ScreenRect> viewport = waitForEditingPage(*main);
+    std::optional<Window> main;
+    std::optional<ScreenRect> viewport;
+    Clock::duration wholePicture{};
+    ASSERT_NO_FATAL_FAILURE(startAtARestingView(main, viewport, wholePicture));
     const std::optional<ScreenRect> place = x.geometry(*main);
-    ASSERT_TRUE(viewport && place);
-    const Clock::duration wholePicture =
-        pictureCost(kPixelNanoseconds, std::int64_t(viewport->width) * viewport->height);
+    ASSERT_TRUE(place);
 
     // Once the new project is set up and its first pictures have ended, it is saved a first time.
-    ASSERT_TRUE(waitUntilTheViewRests(*viewport, wholePicture + milliseconds(1000)))
-        << "the view never rests";
     const fs::path project = x.desktop() / "Dear.slnx";
     ASSERT_TRUE(keysTo(*main, "ctrl+s"));
     chooseFile({*main}, project);
@@ -201,14 +210,10 @@ TEST_F(DearPicturesE2E, SaveBesideAWholePictureAnswersTheNextClickAndKeepsAPrevi
 // the zoomed picture follows.
 TEST_F(DearPicturesE2E, AWheelNotchBesideAWholePictureZoomsBeforeThePictureCouldEnd) {
     ProgramDriver& x = driver();
-    const std::optional<Window> main = startWithANewProject(dearPictures(kPixelNanoseconds));
-    ASSERT_TRUE(main);
-    const std::optional<ScreenRect> viewport = waitForEditingPage(*main);
-    ASSERT_TRUE(viewport);
-    const Clock::duration wholePicture =
-        pictureCost(kPixelNanoseconds, std::int64_t(viewport->width) * viewport->height);
-    ASSERT_TRUE(waitUntilTheViewRests(*viewport, wholePicture + milliseconds(1000)))
-        << "the view never rests";
+    std::optional<Window> main;
+    std::optional<ScreenRect> viewport;
+    Clock::duration wholePicture{};
+    ASSERT_NO_FATAL_FAILURE(startAtARestingView(main, viewport, wholePicture));
     const auto clean = [](const std::string& title) {
         return title.find("Wheel") != std::string::npos && title.find('*') == std::string::npos;
     };
@@ -250,15 +255,12 @@ TEST_F(DearPicturesE2E, AWheelNotchBesideAWholePictureZoomsBeforeThePictureCould
 // the scene's selection, before that picture could have ended.
 TEST_F(DearPicturesE2E, AClickBesideAWholePictureIsAnsweredBeforeThePictureCouldEnd) {
     ProgramDriver& x = driver();
-    const std::optional<Window> main = startWithANewProject(dearPictures(kPixelNanoseconds));
-    ASSERT_TRUE(main);
-    const std::optional<ScreenRect> viewport = waitForEditingPage(*main);
+    std::optional<Window> main;
+    std::optional<ScreenRect> viewport;
+    Clock::duration wholePicture{};
+    ASSERT_NO_FATAL_FAILURE(startAtARestingView(main, viewport, wholePicture));
     const std::optional<ScreenRect> place = x.geometry(*main);
-    ASSERT_TRUE(viewport && place);
-    const Clock::duration wholePicture =
-        pictureCost(kPixelNanoseconds, std::int64_t(viewport->width) * viewport->height);
-    ASSERT_TRUE(waitUntilTheViewRests(*viewport, wholePicture + milliseconds(1000)))
-        << "the view never rests";
+    ASSERT_TRUE(place);
     const std::optional<StandingView> standing = turnTheWheel(*viewport, 0);
     ASSERT_TRUE(standing);
     const Clock::time_point pictureEnds = standing->since + wholePicture;
@@ -283,15 +285,11 @@ TEST_F(DearPicturesE2E, AClickBesideAWholePictureIsAnsweredBeforeThePictureCould
 // preview could have ended; the previews come later, and the view shows its own picture again.
 TEST_F(DearPicturesE2E, RenderWindowAnswersBeforeAPreviewCouldEndAndThePreviewsFollow) {
     ProgramDriver& x = driver();
-    const std::optional<Window> main = startWithANewProject(dearPictures(kPixelNanoseconds));
-    ASSERT_TRUE(main);
-    const std::optional<ScreenRect> viewport = waitForEditingPage(*main);
-    ASSERT_TRUE(viewport);
-    const Clock::duration wholePicture =
-        pictureCost(kPixelNanoseconds, std::int64_t(viewport->width) * viewport->height);
+    std::optional<Window> main;
+    std::optional<ScreenRect> viewport;
+    Clock::duration wholePicture{};
+    ASSERT_NO_FATAL_FAILURE(startAtARestingView(main, viewport, wholePicture));
     const Clock::duration preview = pictureCost(kPixelNanoseconds, kLeastPreviewPixels);
-    ASSERT_TRUE(waitUntilTheViewRests(*viewport, wholePicture + milliseconds(1000)))
-        << "the view never rests";
     const QImage viewBefore = x.grabArea(viewMiddle(*viewport));
 
     // Alt+R: the window, painted, before a picture could have ended.
