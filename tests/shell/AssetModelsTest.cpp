@@ -17,6 +17,7 @@
 
 #include "api/Archetype.h"
 #include "asset/AssetLibraryImpl.h"
+#include "asset/ObjTextReader.h"
 #include "document/Archetypes.h"
 #include "document/DocumentImpl.h"
 #include "document/ImporterDescriptor.h"
@@ -1045,11 +1046,11 @@ TEST_F(ImportRelay, StepLabelsAndDetachingOnDestruction) {
                              dawn::JournalEntry(5, dawn::LogLevel::Error, "test", "test", "after the relay"));
 }
 
-// An MTL of tens of thousands of materials: every asset's row finds the asset by its address,
-// and the rows join the library tree, as the Library page shows it, in one block. Either done
-// one by one over all the assets took minutes. Four times the materials now take about four times
-// as long. The cost is the processor time the program spends, which a loaded machine does not
-// stretch as it does wall time.
+// An MTL of as many materials as an import reads: every asset's row finds the asset by its
+// address, and the rows join the library tree, as the Library page shows it, in one block. Either
+// done one by one over all the assets took minutes at tens of thousands of materials. Four times
+// the materials take about four times as long. The cost is the processor time the program spends,
+// which a loaded machine does not stretch as it does wall time.
 TEST_F(ImportRelay, AnImportOfManyMaterialsJoinsTheLibraryTreeInTimeProportionalToIt) {
     ImporterController relay(&m_system.system());
     relay.setMissingFilesQuestion(&askAboutMissingFiles);
@@ -1100,7 +1101,7 @@ TEST_F(ImportRelay, AnImportOfManyMaterialsJoinsTheLibraryTreeInTimeProportional
         EXPECT_EQ(unused, materials - 1);
         EXPECT_EQ(shown.rowCount(shown.index(0, 0)), tree.rowCount(import) - 1) << "the file's row is hidden";
         // A few blocks (the file's row, then the assets' rows), not a row at a time.
-        EXPECT_LT(inserted.count(), materials / 1000) << "the import's rows join the tree one by one";
+        EXPECT_LT(inserted.count(), 5) << "the import's rows join the tree one by one";
 
         // Undone, the import leaves the tree as quickly.
         const double undone = test::processCpuSeconds();
@@ -1110,11 +1111,11 @@ TEST_F(ImportRelay, AnImportOfManyMaterialsJoinsTheLibraryTreeInTimeProportional
         cost.undone = test::processCpuSeconds() - undone;
         std::printf("the import of %d materials was undone in %.2f processor s, in %lld blocks\n", materials,
                     cost.undone, static_cast<long long>(removed.count()));
-        EXPECT_LT(removed.count(), materials / 1000) << "the import's rows leave the tree one by one";
+        EXPECT_LT(removed.count(), 5) << "the import's rows leave the tree one by one";
         EXPECT_EQ(tree.rowCount(), 0);
         return cost;
     };
-    constexpr int kMaterials = 5'000;
+    constexpr int kMaterials = static_cast<int>(dawn::kMaxImportedMaterials / 4);
     const Cost small = importAndUndo(kMaterials);
     const Cost large = importAndUndo(4 * kMaterials);
     // Done one by one over all the assets, the cost would grow sixteen times.
