@@ -522,7 +522,8 @@ TEST_F(DearPanoramaE2E, CancelOfAGpuPanoramaActsBeforeTheFrameUnderWayEnds) {
 }
 
 // The window's close during the render cancels it, and Quit then ends the program before a face
-// could have been drawn: it waits at most for the frame under way.
+// could have been drawn: it waits at most for the frame under way, then ends as every program end
+// of these tests is given to (the sanitized program's own end takes seconds on a loaded machine).
 TEST_F(DearPanoramaE2E, QuitDuringAGpuPanoramaEndsTheProgramWithinAFrame) {
     ProgramDriver& x = driver();
     const std::optional<Running> running = startThePanorama("Quit panorama");
@@ -533,10 +534,10 @@ TEST_F(DearPanoramaE2E, QuitDuringAGpuPanoramaEndsTheProgramWithinAFrame) {
     ASSERT_TRUE(x.waitUntilHidden(running->window, std::chrono::seconds(300))) << "the render window stays";
     EXPECT_LT(Clock::now(), asked + frame / 2) << "the close waited for the render";
     ASSERT_TRUE(keysTo(running->main, "ctrl+q"));
-    EXPECT_EQ(x.waitForExit(std::chrono::duration_cast<milliseconds>(2 * frame + std::chrono::seconds(10))), 0)
-        << "Quit did not end the program within two frames";
+    EXPECT_EQ(x.waitForExit(std::chrono::duration_cast<milliseconds>(2 * frame + exitDeadline)), 0)
+        << "Quit did not end the program within two frames and a program's end";
     const Clock::time_point ended = Clock::now();
-    EXPECT_LT(ended, asked + 2 * frame + std::chrono::seconds(10))
+    EXPECT_LT(ended, asked + 2 * frame + exitDeadline)
         << "the program ended " << secondsOf(ended - asked) << " s after the close";
     EXPECT_FALSE(fs::exists(output)) << "a render stopped by the close wrote its file";
 }
