@@ -69,6 +69,7 @@ const std::vector<ThirdPartyLicensesModel::Row>& ThirdPartyLicensesModel::rows()
         {"libepoxy", "MIT License", "https://github.com/anholt/libepoxy", {"libepoxy"}},
         {"Mesa GLU", "SGI Free Software License B", "https://gitlab.freedesktop.org/mesa/glu", {"libGLU"}},
         {"libX11", "MIT License", "https://gitlab.freedesktop.org/xorg/lib/libx11", {"libX11"}},
+        {"libxcb", "MIT License", "https://gitlab.freedesktop.org/xorg/lib/libxcb", {"libxcb"}},
         {"freeimage", "FreeImage Public License", "https://freeimage.sourceforge.io/", {"libfreeimage"}},
         {"Embree", "Apache License 2.0", "https://www.embree.org/", {"libembree3"}},
         {"tinyobjloader", "MIT License", "https://github.com/tinyobjloader/tinyobjloader", {"libtinyobjloader"}},

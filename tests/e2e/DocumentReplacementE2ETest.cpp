@@ -506,6 +506,58 @@ TEST_F(DocumentReplacementE2E, AKeyTypedBeforeAQuestionClosedActsInTheWindowThat
     }
 }
 
+// New, Tab, Space and Ctrl+O typed in one burst at the main window of an edited project, as a hand
+// that knows the question types them: the window system addresses them all to the main window,
+// before the question has shown and taken the keyboard. Tab and Space still answer the question
+// (Discard), and Ctrl+O then opens the file dialog; nothing is saved.
+TEST_F(DocumentReplacementE2E, KeysTypedBeforeTheQuestionShowedAnswerIt) {
+    ProgramDriver& x = driver();
+    const fs::path project = x.desktop() / "Site.slnx";
+    writeSiteProject(project);
+    const std::size_t materials = materialsIn(project);
+
+    std::optional<Window> main;
+    ASSERT_NO_FATAL_FAILURE(openTheSiteAndAddAMaterial(project, main));
+    ASSERT_TRUE(x.focus(*main));
+    ASSERT_EQ(x.run({"xdotool", "key", "--clearmodifiers", "--delay", "0", "ctrl+n", "Tab", "space", "ctrl+o"}).status,
+              0);
+    // The question may show for a moment; the window that stays is the file dialog.
+    std::optional<Window> dialog;
+    EXPECT_TRUE(x.waitUntil(
+        [&] {
+            for (const Window window : x.visibleWindows()) {
+                if (window != *main && x.title(window).starts_with("Open")) {
+                    dialog = window;
+                    return true;
+                }
+            }
+            return false;
+        },
+        windowDeadline))
+        << "the keys typed ahead of the question left it unanswered";
+    picture("keys-typed-before-the-question");
+    if (dialog) {
+        ASSERT_TRUE(x.waitForPainted(*dialog));
+        ASSERT_TRUE(keysTo(*dialog, "Escape"));
+        EXPECT_TRUE(x.waitUntilHidden(*dialog, windowDeadline));
+    }
+    for (const Window window : x.visibleWindows()) {
+        if (window != *main) {
+            ADD_FAILURE() << "a window stays: " << x.title(window);
+            ASSERT_TRUE(keysTo(window, "Escape"));
+        }
+    }
+    EXPECT_EQ(x.waitForTitle(*main, [](const std::string& t) { return !t.starts_with("Site"); }).find("Site"),
+              std::string::npos)
+        << "the main window still holds the edited project";
+    ASSERT_TRUE(keysTo(*main, "ctrl+q"));
+    EXPECT_EQ(x.waitForExit(exitDeadline), 0) << "Ctrl+Q does not end the program";
+    EXPECT_EQ(materialsIn(project), materials) << "the discarded material was saved";
+    for (const std::string& line : errorLines()) {
+        ADD_FAILURE() << line;
+    }
+}
+
 // A project with an imported model whose registry snapshot is damaged (cut in half, so that some
 // entities are read before the damage is found; the model's import is read back meanwhile),
 // opened with Ctrl+O from the welcome window: the message names the file and the damage, the main
