@@ -308,7 +308,16 @@ bool KeyboardHandover::nativeEventFilter(const QByteArray& eventType, void* mess
     // them opened a question. A key is handed on as it is read (until its delivery starts, see
     // eventFilter), so the keys after one that opens a question are read with the question
     // there, and held for it below.
-    QWindowSystemInterface::setSynchronousWindowSystemEvents(type == XCB_KEY_PRESS || type == XCB_KEY_RELEASE);
+    const bool isKey = type == XCB_KEY_PRESS || type == XCB_KEY_RELEASE;
+    QWindowSystemInterface::setSynchronousWindowSystemEvents(false);
+    if (isKey) {
+        // What was read before the key still waits to be handed on: a click, a focus change. It
+        // acts first, else the key, handed on at once, would act before it: a click followed by
+        // a shortcut that opens a question would reach its window after the question blocked it,
+        // and be dropped.
+        QWindowSystemInterface::flushWindowSystemEvents();
+        QWindowSystemInterface::setSynchronousWindowSystemEvents(true);
+    }
     if (type == XCB_FOCUS_IN) {
         const auto* focus = reinterpret_cast<const xcb_focus_in_event_t*>(generic);
         if (focus->detail != XCB_NOTIFY_DETAIL_POINTER) {
@@ -332,7 +341,7 @@ bool KeyboardHandover::nativeEventFilter(const QByteArray& eventType, void* mess
         }
         return true;
     }
-    if (type != XCB_KEY_PRESS && type != XCB_KEY_RELEASE) {
+    if (!isKey) {
         return false;
     }
     auto* key = reinterpret_cast<xcb_key_press_event_t*>(generic);
