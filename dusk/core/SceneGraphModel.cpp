@@ -178,9 +178,14 @@ public:
             item->setText(text);
             return;
         }
-        for (QStandardItem* item : m_materialRows) {
-            if (identifierOf<dawn::Id>(item->data(ArchetypeIdRole)) == id && item->text() != text) {
-                item->setText(text);
+        // A material's rows are found by its id: a model placed with thousands of definitions
+        // and materials names each of them, and a walk over every material row per name would
+        // cost the square of their number.
+        if (const auto found = m_materialRows.find(id); found != m_materialRows.end()) {
+            for (QStandardItem* item : found->second) {
+                if (item->text() != text) {
+                    item->setText(text);
+                }
             }
         }
     }
@@ -486,6 +491,7 @@ private:
     // The instances whose materials changed during the step and still have a row get their
     // material rows anew.
     void flushMaterials() {
+        refreshInstancesOf(std::exchange(m_staleDefinitions, {}));
         const auto stale = std::exchange(m_staleMaterials, {});
         for (const dawn::Id id : stale) {
             if (QStandardItem* item = rowOf(id)) {
@@ -515,6 +521,7 @@ private:
         m_moveOrder.clear();
         m_moveTargets.clear();
         m_staleMaterials.clear();
+        m_staleDefinitions.clear();
     }
 
     // Whether the row waits outside the model for its group.
@@ -562,8 +569,26 @@ private:
 
     void forgetMaterialRows(QStandardItem* item) {
         for (QStandardItem* child : materialChildren(item)) {
-            m_materialRows.erase(std::remove(m_materialRows.begin(), m_materialRows.end(), child),
-                                 m_materialRows.end());
+            forgetMaterialRow(child);
+        }
+    }
+
+    void rememberMaterialRow(QStandardItem* row) {
+        if (const std::optional<dawn::Id> material = identifierOf<dawn::Id>(row->data(ArchetypeIdRole))) {
+            m_materialRows[*material].insert(row);
+        }
+    }
+
+    void forgetMaterialRow(QStandardItem* row) {
+        const std::optional<dawn::Id> material = identifierOf<dawn::Id>(row->data(ArchetypeIdRole));
+        if (!material) {
+            return;
+        }
+        if (const auto found = m_materialRows.find(*material); found != m_materialRows.end()) {
+            found->second.erase(row);
+            if (found->second.empty()) {
+                m_materialRows.erase(found);
+            }
         }
     }
 
@@ -612,10 +637,12 @@ private:
             for (QStandardItem* row : existing) {
                 const auto slot = row->data(SceneGraphModel::MaterialSlotRole).toULongLong();
                 const dawn::Id material = materials[slot];
+                forgetMaterialRow(row);
                 {
                     const QSignalBlocker blocker(m_model);
                     row->setData(QVariant::fromValue(material), ArchetypeIdRole);
                 }
+                rememberMaterialRow(row);
                 row->setText(QString::fromStdString(dawn::Archetype(material, m_document).name()));
             }
             return;
@@ -635,7 +662,7 @@ private:
             row->setData(QVariant::fromValue(static_cast<qulonglong>(slot)),
                          SceneGraphModel::MaterialSlotRole);
             rows.append(row);
-            m_materialRows.push_back(row);
+            rememberMaterialRow(row);
         }
         enterRows(item, rows);
     }
@@ -662,15 +689,30 @@ private:
         }
     }
 
+    // During a step the definitions whose materials changed are gathered and their instances
+    // found once, when the step is applied: placing a model of thousands of definitions changes
+    // each one's materials, and a walk over every row per definition would cost the square of
+    // their number.
     void refreshInstancesOf(dawn::Id definition) {
+        if (m_stepDepth > 0) {
+            m_staleDefinitions.insert(definition);
+            return;
+        }
+        refreshInstancesOf(std::unordered_set<dawn::Id>{definition});
+    }
+
+    void refreshInstancesOf(const std::unordered_set<dawn::Id>& definitions) {
+        if (definitions.empty()) {
+            return;
+        }
         for (const auto& [id, item] : m_rows) {
             if (rowKind(item) != Type::ObjectInstance) {
                 continue;
             }
             const std::optional<dawn::ObjectDefinition> placed =
                 dawn::ObjectInstance(id, m_document).definition();
-            if (placed && placed->entity() == definition) {
-                buildMaterialRows(item, definition);
+            if (placed && definitions.contains(placed->entity())) {
+                buildMaterialRows(item, placed->entity());
             }
         }
     }
@@ -693,7 +735,8 @@ private:
     SceneGraphModel* m_model;
     dawn::Document* m_document;
     std::unordered_map<dawn::Id, QStandardItem*> m_rows;
-    std::vector<QStandardItem*> m_materialRows;
+    // The material rows of the instances, by the material each shows.
+    std::unordered_map<dawn::Id, std::unordered_set<QStandardItem*>> m_materialRows;
     // Rows made before their group's row while the content is replaced, by group; owned here
     // until they enter the model.
     std::unordered_map<dawn::Id, std::vector<QStandardItem*>> m_waiting;
@@ -712,6 +755,8 @@ private:
     std::vector<QStandardItem*> m_moveOrder;
     std::unordered_map<QStandardItem*, QStandardItem*> m_moveTargets;
     std::unordered_set<dawn::Id> m_staleMaterials;
+    // The definitions whose materials changed during the step.
+    std::unordered_set<dawn::Id> m_staleDefinitions;
 };
 
 SceneGraphModel::SceneGraphModel(dawn::Document* document, QObject* parent)

@@ -3,6 +3,7 @@
 // archetype proxy's filters and pinned rows; the drag payloads; the shared delete and focus
 // operations; and the one row order of thumbnails from file to view.
 #include "browsers/support/BrowserScene.h"
+#include "support/CpuTime.h"
 
 #include "dusk/browsers/BrowserOperations.h"
 #include "dusk/browsers/SceneGraphTreeWidget.h"
@@ -19,6 +20,7 @@
 #include "api/SceneGraphItem.h"
 #include "api/VisibilityConfig.h"
 #include "document/Archetypes.h"
+#include "document/Edits.h"
 #include "document/MaterialChannelEdits.h"
 #include "document/ObjectDefinition.h"
 #include "document/ObjectInstance.h"
@@ -41,6 +43,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <map>
 #include <utility>
 #include <vector>
@@ -575,6 +578,67 @@ TEST_F(SceneGraph, ADefinitionChangeOfAnInstanceWithoutARowIsIgnored) {
     observers.notify(&dawn::ObjectInstanceObserver::definitionChanged, scene.table, scene.definition,
                      entt::null);
     EXPECT_EQ(model.rowCount(), rows);
+}
+
+// Placing a model names and dresses each of its definitions and materials within one step: the
+// model hears a name of an entity without a row (a definition) and a definition's new materials
+// once per definition, and neither may cost a walk over every row shown. One step names and
+// dresses 200 new definitions, a material each; its processor time is measured over 400 and then
+// over 4,000 instances shown (a row and a material row each). Walking every row per definition,
+// ten times the rows cost about ten times as much; the rows found by what they show cost about
+// the same. Afterwards the rows show the materials' new names.
+TEST(SceneGraphScale, AStepThatDressesManyDefinitionsCostsAboutTheSameWithTenTimesTheRows) {
+    BrowserScene scene;
+    SceneGraphModel model(&scene.document());
+    dawn::DocumentImpl& doc = scene.document();
+    constexpr int kDressed = 200;
+    const auto showInstances = [&](int count) {
+        const foundation::CommandBatch batch(doc.commandStack(), true);
+        for (int i = 0; i < count; ++i) {
+            const dawn::Id material = doc.createArchetype(Type::Material);
+            const dawn::Id definition = doc.createArchetype(Type::ObjectDefinition);
+            ASSERT_TRUE(dawn::setObjectDefinitionMaterials(doc, definition, {material}));
+            ASSERT_TRUE(doc.instantiate(definition, dawn::ArchetypeLevel::Public, glm::vec3(0.0f), entt::null));
+        }
+    };
+    std::vector<dawn::Id> lastMaterials;
+    const auto dressSeconds = [&] {
+        const double begin = test::processCpuSeconds();
+        {
+            const foundation::CommandBatch batch(doc.commandStack(), true);
+            lastMaterials.clear();
+            for (int i = 0; i < kDressed; ++i) {
+                const dawn::Id material = doc.createArchetype(Type::Material);
+                const dawn::Id definition = doc.createArchetype(Type::ObjectDefinition);
+                EXPECT_TRUE(dawn::editName(doc, definition, "part " + std::to_string(i)));
+                EXPECT_TRUE(dawn::editName(doc, material, "finish " + std::to_string(i)));
+                EXPECT_TRUE(dawn::editObjectDefinitionMaterials(doc, definition, {material}));
+                lastMaterials.push_back(material);
+            }
+        }
+        QApplication::processEvents();
+        return test::processCpuSeconds() - begin;
+    };
+    showInstances(400);
+    const double few = dressSeconds();
+    showInstances(3600);
+    ASSERT_GE(model.rowCount(), 4000);
+    const double many = dressSeconds();
+    std::printf("a step dressing %d definitions: %.3f s over 400 rows, %.3f s over 4,000\n", kDressed, few, many);
+    EXPECT_LT(many, 4.0 * few) << "the step walked the rows shown per definition";
+
+    // A material shown under an instance takes a new name on its row.
+    const dawn::Id definition = doc.createArchetype(Type::ObjectDefinition);
+    ASSERT_TRUE(dawn::setObjectDefinitionMaterials(doc, definition, {lastMaterials.front()}));
+    const std::optional<dawn::Id> placed =
+        doc.instantiate(definition, dawn::ArchetypeLevel::Public, glm::vec3(0.0f), entt::null);
+    ASSERT_TRUE(placed);
+    const QModelIndex instance = findRow(model, *placed);
+    ASSERT_TRUE(instance.isValid());
+    ASSERT_EQ(model.rowCount(instance), 1);
+    EXPECT_EQ(model.index(0, 0, instance).data().toString().toStdString(), "finish 0");
+    ASSERT_TRUE(dawn::editName(doc, lastMaterials.front(), "Walnut"));
+    EXPECT_EQ(model.index(0, 0, instance).data().toString().toStdString(), "Walnut");
 }
 
 // --- resource manager model -------------------------------------------------------------------

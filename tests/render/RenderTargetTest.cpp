@@ -397,6 +397,21 @@ TEST_F(RenderTargets, ANewCameraIsReachedInOneSecondEasedWithTheSigmoid) {
     art.detach(window());
 }
 
+// A project opens with its camera chosen before the world was given a first view: that view
+// stands at the camera, not one tick into a transition from nowhere, and picks (answered from
+// the view shown while a picture is under way) are cast from there.
+TEST_F(RenderTargets, TheFirstViewStandsAtTheCameraChosenBeforeIt) {
+    ArtRenderTargetImpl art(zavovi(), scene.document);
+    ASSERT_TRUE(art.attach(window()));
+    const glm::vec3 eye(0.0f, 10.0f, 20.0f);
+    selectCamera(cameraAt(eye, {0.0f, 0.0f, 0.0f}));
+    art.startTransition();
+    EXPECT_TRUE(art.updateView(SunPosition{30.0, 10.0}, 0.01));
+    EXPECT_EQ(art.camera().position(), eye);
+    EXPECT_FALSE(art.updateView(SunPosition{30.0, 10.0}, 0.01)) << "the view moved on after it stood";
+    art.detach(window());
+}
+
 struct RatioCase {
     const char* name;
     bool free;

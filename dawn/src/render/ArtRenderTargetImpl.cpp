@@ -279,7 +279,10 @@ bool ArtRenderTargetImpl::updateView(const SunPosition& sun, double delta) {
                            exposureCorrection(*m_document, camera));
     const bool changed = !(goal == m_current);
 
-    m_elapsed = std::min(m_elapsed + delta, m_duration);
+    // The first view stands at the camera at once: a transition begun before it (the camera
+    // chosen as the project opened) would start from no view at all, and a first picture that
+    // takes seconds would show, and answer picks for, a place the camera never stood.
+    m_elapsed = m_firstView ? m_duration : std::min(m_elapsed + delta, m_duration);
     m_current = interpolate(m_start, goal, sigmoid(m_elapsed / m_duration));
     if ((changed || (m_sceneChanging && framesAreDear())) && !m_savedSize && !m_firstView) {
         drawMoving();
