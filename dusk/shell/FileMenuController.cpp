@@ -29,7 +29,9 @@
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
+#include <QCursor>
 #include <QDir>
+#include <QEventLoop>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontMetrics>
@@ -44,13 +46,19 @@
 #include <QTextEdit>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <deque>
+#include <exception>
 #include <filesystem>
 #include <functional>
 #include <initializer_list>
 #include <map>
 #include <system_error>
+#include <thread>
+
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace quorin::dusk {
 
@@ -286,6 +294,41 @@ bool askToImportAgain(dawn::AssetLibrary& library, const fs::path& file) {
 
 namespace {
 
+// How much a save's file work yields the processor to the window and its pictures.
+constexpr int kFileWorkNiceness = 10;
+
+// Runs a save's file work on a thread of its own. Meanwhile the event loop goes on (input,
+// painting, the engine's tick: the window answers and the edits go on), and the pointer shows
+// that the program is busy. Returns once the work has ended, throwing again what it threw. The
+// loop turns here rather than in an event loop of its own, which the program's end would end:
+// the program cannot end before the file is whole.
+void runBesideTheWindow(const std::function<void()>& work) {
+    std::atomic<bool> ended{false};
+    std::exception_ptr failure;
+    std::thread worker([&] {
+        // The work yields the processor to the window and its pictures: a save that ends a little
+        // later costs less than a window that answers late.
+        static_cast<void>(::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), kFileWorkNiceness));
+        try {
+            work();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        ended.store(true);
+        // Wakes the loop below, which may be waiting for an event.
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [] {}, Qt::QueuedConnection);
+    });
+    QGuiApplication::setOverrideCursor(QCursor(Qt::BusyCursor));
+    while (!ended.load()) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    worker.join();
+    QGuiApplication::restoreOverrideCursor();
+    if (failure) {
+        std::rethrow_exception(failure);
+    }
+}
+
 // The folder a cause names in quotes after `marker` ("<marker> '<folder>' (<words>)"), shortened
 // in its middle so that a box showing it keeps a readable width; empty when the reason holds no
 // such cause.
@@ -417,6 +460,9 @@ struct FileMenuController::Impl final : public dawn::DocumentObserver, public da
     void createActions();
     // Runs a command of this menu, or, while another runs, once that one has ended (see `running`).
     void runInTurn(const std::function<void()>& command);
+    // Runs the commands that waited for a save, from the event loop, when no command of this
+    // menu runs to run them once it ends.
+    void runWaitingLater();
     // A command of this menu runs and the user has just answered one of its questions: what comes
     // now waits for that answer to be acted on.
     [[nodiscard]] bool answerPending() const;
@@ -521,7 +567,14 @@ void FileMenuController::Impl::createActions() {
 bool FileMenuController::Impl::answerPending() const {
     // While a question or message of the running command is still on screen, a command can only
     // come from the program itself (the self-test's steps): it runs at once, as it always did.
-    return running && QApplication::activeModalWidget() == nullptr;
+    // While a save writes the file, every command waits for it.
+    return (running && QApplication::activeModalWidget() == nullptr) || document.isSaving();
+}
+
+void FileMenuController::Impl::runWaitingLater() {
+    if (!running && !waiting.empty()) {
+        QMetaObject::invokeMethod(&controller, [this] { runInTurn([] {}); }, Qt::QueuedConnection);
+    }
 }
 
 void FileMenuController::Impl::runInTurn(const std::function<void()>& command) {
@@ -749,6 +802,8 @@ bool FileMenuController::Impl::save() {
     } else {
         saved = document.save();
     }
+    // A save asked for outside a command of this menu (a window's close) hands on what waited.
+    runWaitingLater();
     if (!saved) {
         if (hasFile) {
             showSaveFailed(fromFilePath(document.path()));
@@ -791,7 +846,9 @@ bool FileMenuController::Impl::saveAs() {
         }
     }
     lastError.clear();
-    if (!document.saveAs(toFilePath(path))) {
+    const bool saved = document.saveAs(toFilePath(path));
+    runWaitingLater();
+    if (!saved) {
         showSaveFailed(path);
         return false;
     }
@@ -902,6 +959,8 @@ FileMenuController::FileMenuController(AppController* controller, QObject* paren
     setName(menuText(0));
     m_impl->createActions();
     m_impl->loadRecentFiles();
+    // A plain function, which holds nothing of this controller: it may outlive it.
+    m_impl->document.setFileWorkRunner(runBesideTheWindow);
 }
 
 FileMenuController::~FileMenuController() = default;
@@ -965,6 +1024,11 @@ int FileMenuController::confirmDiscard() {
 // A close asked for while a command of the menu runs (inside one of its questions' event loops)
 // keeps the application open: the command is not done with the document yet.
 int FileMenuController::confirmClose() {
+    // A close while a save writes the file becomes a Quit once the save has ended.
+    if (m_impl->document.isSaving()) {
+        m_impl->waiting.push_back([impl = m_impl.get()] { impl->quit(); });
+        return -1;
+    }
     return m_impl->answerPending() ? -1 : m_impl->confirmClose();
 }
 

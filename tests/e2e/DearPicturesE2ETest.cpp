@@ -189,8 +189,12 @@ TEST_F(DearPicturesE2E, SaveBesideAWholePictureAnswersTheNextClickAndKeepsAPrevi
     picture("menu-after-save");
     ASSERT_TRUE(x.key("Escape"));
 
-    // The key came before the click: the file was written before the menu opened.
-    EXPECT_GT(fs::last_write_time(project), firstWrite) << "Ctrl+S did not write the project";
+    // The file work runs beside the window: the file is written once it has ended.
+    EXPECT_TRUE(x.waitUntil([&] { return fs::last_write_time(project) > firstWrite; }, std::chrono::seconds(60)))
+        << "Ctrl+S did not write the project";
+    EXPECT_FALSE(x.waitForTitle(*main, [](const std::string& title) { return title.find('*') == std::string::npos; })
+                     .empty())
+        << "the save does not end";
     const std::unique_ptr<dawn::Metadata> metadata = dawn::MetadataImpl::fromFile(project);
     ASSERT_NE(metadata, nullptr) << "the project's metadata cannot be read";
     ASSERT_TRUE(metadata->hasThumbnail()) << "the project has no preview";

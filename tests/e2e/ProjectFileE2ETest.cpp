@@ -9,11 +9,15 @@
 #include "storage/support/ProjectFiles.h"
 #include "storage/support/RawDatabase.h"
 #include "storage/support/SmallDisk.h"
+#include "support/ObjFixtures.h"
 
+#include "asset/AssetLibrary.h"
 #include "document/DocumentImpl.h"
+#include "document/ImporterDescriptor.h"
 #include "io/StorageManager.h"
 
 #include <algorithm>
+#include <chrono>
 
 namespace quorin::test {
 namespace {
@@ -99,6 +103,74 @@ protected:
         EXPECT_TRUE(x.waitUntilHidden(*message, windowDeadline)) << name << ": Return leaves the message";
     }
 };
+
+// A project holding a model of 1,000,000 triangles (in the Library, so that the view stays cheap
+// and the save's cost is the file's), opened and given a camera: Ctrl+S, then at once a click on
+// File. The menu opens within 0.5 s of the click, while the file is still being written
+// (the save kept the window waiting for no file work); then the file is written whole, with the
+// camera. A second camera, Ctrl+S and at once Ctrl+Q: the program ends only once the file holds
+// the second camera too.
+TEST_F(ProjectFileE2E, SaveBesideAMillionTrianglesAnswersAClickOnFileAndQuitWaitsForTheWholeFile) {
+    ProgramDriver& x = driver();
+    const fs::path project = x.desktop() / "tt.slnx";
+    std::size_t cameras = 0;
+    {
+        const fs::path grid = files() / "grid1m.obj";
+        writeWavedGridObj(grid, 1000, 500, 0.02);
+        DocumentSystem writer;
+        writer.start();
+        ASSERT_TRUE(writer.settle());
+        dawn::AssetLibrary& library = writer.document().assetLibrary();
+        library.importList(grid, dawn::importerOptionsFor(dawn::ImporterType::WavefrontObj));
+        const Clock::time_point end = Clock::now() + std::chrono::minutes(10);
+        while (!writer.settle()) {
+            ASSERT_LT(Clock::now(), end) << "the import does not end";
+        }
+        for (const entt::entity instance : writer.document().entitiesOfType(Type::ObjectInstance)) {
+            static_cast<void>(writer.document().destroy(Type::ObjectInstance, instance));
+        }
+        ASSERT_TRUE(writer.settle());
+        fs::create_directories(project.parent_path());
+        ASSERT_TRUE(writer.document().saveAs(project));
+        cameras = writer.document().entitiesOfType(Type::Camera).size();
+    }
+
+    std::optional<Window> main;
+    std::optional<ScreenRect> viewport;
+    ASSERT_NO_FATAL_FAILURE(openForEditing(project, main, viewport));
+    ASSERT_NO_FATAL_FAILURE(createCamera(*main, *viewport, "tt*"));
+    const std::optional<ScreenRect> place = x.geometry(*main);
+    ASSERT_TRUE(place);
+    // The File menu drops below its title at the menu bar's left end; the pointer goes away
+    // first, as xdotool waits for a move to the place it is at.
+    const std::pair<int, int> fileTitle{place->x + 18, place->y + 12};
+    const ScreenRect below{place->x + 4, place->y + 30, 120, 60};
+    ASSERT_TRUE(x.moveMouse(fileTitle.first + 400, fileTitle.second));
+    const QImage menuClosed = x.grabArea(below);
+    const fs::file_time_type opened = fs::last_write_time(project);
+
+    ASSERT_TRUE(keysTo(*main, "ctrl+s"));
+    const Clock::time_point clicked = Clock::now();
+    ASSERT_TRUE(x.click(fileTitle.first, fileTitle.second));
+    ASSERT_TRUE(x.waitUntil([&] { return x.grabArea(below) != menuClosed; }, std::chrono::seconds(120)))
+        << "a click on File shows no menu";
+    const double took = std::chrono::duration<double>(Clock::now() - clicked).count();
+    const bool stillWriting = fs::last_write_time(project) == opened;
+    picture("menu-during-save");
+    EXPECT_LT(took, 0.5) << "the menu opened " << took << " s after the click";
+    EXPECT_TRUE(stillWriting) << "the menu opened only once the file was written";
+    ASSERT_TRUE(x.key("Escape"));
+    EXPECT_FALSE(x.waitForTitle(*main, [](const std::string& t) { return t == "tt" + kMainTitleSuffix; }).empty())
+        << "the save does not end";
+    EXPECT_EQ(camerasIn(project), static_cast<int>(cameras + 1)) << "the file lacks the camera";
+
+    ASSERT_NO_FATAL_FAILURE(createCamera(*main, *viewport, "tt*", 2));
+    ASSERT_TRUE(keysTo(*main, "ctrl+s"));
+    ASSERT_TRUE(keysTo(*main, "ctrl+q"));
+    EXPECT_EQ(x.waitForExit(exitDeadline), 0) << "Ctrl+Q does not end the program";
+    EXPECT_EQ(camerasIn(project), static_cast<int>(cameras + 2)) << "the file lacks the second camera";
+    EXPECT_TRUE(errorLines().empty());
+}
 
 // Open a copy of a saved project, create a camera, cut the file short from outside: Ctrl+S says
 // that the file can no longer be read and leaves it as it is, the Save As that follows writes the

@@ -94,9 +94,12 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <deque>
 #include <fstream>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -1517,6 +1520,86 @@ TEST_F(MenusTest, AFailingAutoSaveIsToldOnceInABox) {
         autoSave();
         EXPECT_TRUE(again.seen.empty()) << "an auto-save that succeeds is told as a failure";
     }
+}
+
+// Save writes the file on a thread of its own while the event loop goes on (the file work is held
+// until the loop has run what the test asks for with the save under way). An edit made meanwhile
+// is not in the file and keeps the project modified; the auto-save waits. A window's close and a
+// Save asked for meanwhile wait for the save: then the close, a Quit now, asks about the edit
+// (and is cancelled), and the Save writes it.
+TEST_F(MenusTest, WhatComesWhileASaveWritesTheFileWaitsForItAndAnEditMadeMeanwhileStaysUnsaved) {
+    start();
+    document().setAutoSaveEnabled(true);
+    const fs::path project = files.path() / "Atelier.slnx";
+    ASSERT_TRUE(dawn::setArchetypeName(document(), document().createArchetype(Type::Material), "Oak"));
+    ModalAnswers first;
+    first.files({text(project)});
+    run(first, [&] { file().saveAsAction()->trigger(); });
+    ASSERT_EQ(document().path(), project);
+
+    std::mutex mutex;
+    std::condition_variable turned;
+    bool ran = false;
+    system().storageManagerImpl().setSaveProbe([&] {
+        std::unique_lock lock(mutex);
+        turned.wait_for(lock, std::chrono::seconds(30), [&] { return ran; });
+    });
+    // Ctrl+S with `meanwhile` run from the event loop while the save writes the file; whether it
+    // ran before the save ended.
+    const auto saveWhile = [&](const std::function<void()>& meanwhile) {
+        {
+            const std::lock_guard lock(mutex);
+            ran = false;
+        }
+        bool during = false;
+        QTimer::singleShot(0, &controller->systemController(), [&] {
+            during = document().isSaving();
+            meanwhile();
+            {
+                const std::lock_guard lock(mutex);
+                ran = true;
+            }
+            turned.notify_all();
+        });
+        file().saveAction()->trigger();
+        return during;
+    };
+
+    ModalAnswers none;
+    const fs::path workingCopy = system().storageManagerImpl().workingCopyPath();
+    EXPECT_TRUE(saveWhile([&] {
+        EXPECT_TRUE(dawn::setArchetypeName(document(), anyMaterialNamed("Oak"), "Walnut"));
+        const auto written = fs::last_write_time(workingCopy);
+        document().requestAutoSave();
+        tick();
+        EXPECT_EQ(fs::last_write_time(workingCopy), written)
+            << "the auto-save wrote the working copy while the save read it";
+    })) << "the save kept the event loop waiting";
+    EXPECT_NE(document().modifiedFlags(), 0u) << "the edit made during the save counts as saved";
+
+    // The close comes first: once the save has ended it asks about the edit made meanwhile, and
+    // is cancelled; then the Save writes the edit.
+    EXPECT_TRUE(none.seen.empty());
+    ModalAnswers asked;
+    asked.box(QMessageBox::Cancel);
+    int closed = 0;
+    EXPECT_TRUE(saveWhile([&] {
+        EXPECT_TRUE(dawn::setArchetypeName(document(), anyMaterialNamed("Walnut"), "Elm"));
+        closed = file().confirmClose();
+        file().saveAction()->trigger();
+        EXPECT_TRUE(asked.seen.empty()) << "the close did not wait for the save";
+    })) << "the save kept the event loop waiting";
+    EXPECT_EQ(closed, -1) << "the window closed while the save wrote the file";
+    EXPECT_EQ(asked.seen,
+              std::vector<QString>{"The document has been modified.|<nobr>Do you want to save your changes?</nobr>"});
+    EXPECT_EQ(document().modifiedFlags(), 0u) << "the Save asked for during the save did not write the edit";
+    system().storageManagerImpl().setSaveProbe({});
+
+    file().newAction()->trigger();
+    ASSERT_TRUE(settle());
+    file().open(text(project));
+    ASSERT_TRUE(settle());
+    EXPECT_NE(anyMaterialNamed("Elm"), entt::null) << "the edit made during the first save was lost";
 }
 
 // A Save As that fails on an unedited project: the box names the file, shortened when its name

@@ -12,14 +12,18 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <csignal>
+#include <exception>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -594,6 +598,73 @@ TEST_F(StorageManagerTest, ASaveStoppedHalfWayLeavesTheOldFileWhole) {
     m_manager->save();
     EXPECT_EQ(test::liveChunks(file).size(), 22u);
     EXPECT_EQ(folderEntries(m_projects.path()), entries);
+}
+
+// Save and Save As with their file work on a thread of their own, while the document writes to
+// the working copy (once the work has begun to read it): the writes wait for the reading, the
+// file holds the working copy as it stood when the reading began, whole, and the project stays
+// modified until a save writes the late changes too.
+TEST_F(StorageManagerTest, WritesWhileASaveReadsTheWorkingCopyStayOutOfTheFileAndKeepTheProjectModified) {
+    for (const bool saveAs : {false, true}) {
+        SCOPED_TRACE(saveAs ? "Save As" : "Save");
+        const fs::path file = makeHouse(saveAs ? "house-as.slnx" : "house.slnx");
+        const fs::path target = saveAs ? project("house-copy.slnx") : file;
+        m_manager->open(file);
+        for (int i = 0; i < 20; ++i) {
+            writeThroughProxy("chunk" + std::to_string(i), "old " + std::to_string(i));
+        }
+        std::mutex mutex;
+        std::condition_variable reading;
+        bool begun = false;
+        m_manager->setSaveProbe([&] {
+            const std::lock_guard lock(mutex);
+            begun = true;
+            reading.notify_all();
+        });
+        bool edited = false;
+        m_manager->setFileWorkRunner([&](const std::function<void()>& work) {
+            std::exception_ptr failure;
+            std::thread worker([&] {
+                try {
+                    work();
+                } catch (...) {
+                    failure = std::current_exception();
+                }
+            });
+            if (!std::exchange(edited, true)) {
+                std::unique_lock lock(mutex);
+                EXPECT_TRUE(reading.wait_for(lock, std::chrono::seconds(30), [&] { return begun; }));
+                lock.unlock();
+                writeThroughProxy("chunk5", "late");
+                writeThroughProxy("added", "late");
+            }
+            worker.join();
+            if (failure) {
+                std::rethrow_exception(failure);
+            }
+        });
+        if (saveAs) {
+            m_manager->saveAs(target);
+        } else {
+            m_manager->save();
+        }
+        EXPECT_TRUE(edited);
+        EXPECT_TRUE(m_manager->isModified()) << "the late writes count as saved";
+        EXPECT_TRUE(SqlStorage(target, SqlStorage::Mode::ReadOnly, false).isIntact());
+        Chunks written = test::liveChunks(target);
+        EXPECT_EQ(written.at("chunk5"), "old 5");
+        EXPECT_EQ(written.at("chunk19"), "old 19");
+        EXPECT_EQ(written.count("added"), 0u);
+
+        m_manager->setFileWorkRunner({});
+        m_manager->setSaveProbe({});
+        m_manager->save();
+        EXPECT_FALSE(m_manager->isModified());
+        written = test::liveChunks(target);
+        EXPECT_EQ(written.at("chunk5"), "late");
+        EXPECT_EQ(written.at("added"), "late");
+        EXPECT_EQ(written.at("kRegistry"), "registry");
+    }
 }
 
 // The open project's file cut short from outside after the open (a sync client, a dropped share,

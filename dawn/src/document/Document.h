@@ -3,6 +3,7 @@
 #include "api/Archetype.h"
 
 #include "foundation/observer/Subject.h"
+#include "io/StorageManager.h"
 
 #include "entt/entt.hpp"
 
@@ -122,6 +123,12 @@ public:
     [[nodiscard]] virtual bool projectFileChanged() const { return false; }
     // Saves as save does, over the project file as it is now on disk, changed or not.
     [[nodiscard]] virtual bool saveOverChangedFile() { return false; }
+    // Hands the file work of every save from now on to `runner`. While a save runs, another
+    // save is refused (its failure says why) and the auto-save waits for it; edits go on, and
+    // what was not in the document when the save began keeps the project modified.
+    virtual void setFileWorkRunner(FileWorkRunner /*runner*/) {}
+    // Whether a save runs.
+    [[nodiscard]] virtual bool isSaving() const { return false; }
     // Whether another running instance of the program has the project file at `path` open.
     [[nodiscard]] virtual bool isOpenElsewhere(const std::filesystem::path& /*path*/) const { return false; }
     // 8: the working copy holds uncommitted changes, 4: the entities changed, 1: an import runs.

@@ -158,6 +158,8 @@ struct DocumentImpl::Impl {
     // failed (the user has then been told, and is not told again until one succeeds).
     std::string lastSaveFailure;
     bool autoSaveFailing = false;
+    // Set while a save runs (its file work may keep the event loop turning meanwhile).
+    bool saving = false;
     // Why the working copy could not take the document's parts at the last attempt, in words
     // that name the temporary folder; empty when it could.
     std::string workingCopyFailure;
@@ -612,7 +614,14 @@ bool DocumentImpl::writeToWorkingCopy() {
 
 template <typename Write>
 bool DocumentImpl::saveInto(const char* operation, const std::filesystem::path& destination, Write&& write) {
+    if (m_impl->saving) {
+        return guardedSave(operation, destination, [] {
+            throw StorageManager::Exception(StorageManager::Error::CopyFailed, StorageManager::saveUnderWay);
+        });
+    }
     m_impl->workingCopyFailure.clear();
+    // guardedSave lets no exception out: the flag is cleared on every way out.
+    m_impl->saving = true;
     const bool saved = guardedSave(operation, destination, [&] {
         if (writeToWorkingCopy()) {
             write();
@@ -620,6 +629,7 @@ bool DocumentImpl::saveInto(const char* operation, const std::filesystem::path& 
             m_impl->storageManager->saveWithoutWorkingCopy(destination, [this] { writeToStorage(); });
         }
     });
+    m_impl->saving = false;
     // The project was written around the working copy: the user hears once that the backup of
     // the changes to come cannot be written, and why.
     if (saved && !m_impl->workingCopyFailure.empty()) {
@@ -662,11 +672,23 @@ bool DocumentImpl::saveOverChangedFile() {
     return save();
 }
 
+void DocumentImpl::setFileWorkRunner(FileWorkRunner runner) {
+    m_impl->storageManager->setFileWorkRunner(std::move(runner));
+}
+
+bool DocumentImpl::isSaving() const {
+    return m_impl->saving;
+}
+
 bool DocumentImpl::isOpenElsewhere(const std::filesystem::path& path) const {
     return m_impl->storageManager->isOpenElsewhere(path);
 }
 
 void DocumentImpl::autoSave(double seconds) {
+    // A save under way writes the working copy itself; the auto-save counts on once it ended.
+    if (m_impl->saving) {
+        return;
+    }
     if (!m_impl->autoSave.due(seconds) || modifiedFlags() == 0) {
         return;
     }

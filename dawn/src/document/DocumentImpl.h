@@ -104,6 +104,8 @@ public:
     [[nodiscard]] bool saveAs(const std::filesystem::path& path) override;
     [[nodiscard]] bool projectFileChanged() const override;
     [[nodiscard]] bool saveOverChangedFile() override;
+    void setFileWorkRunner(FileWorkRunner runner) override;
+    [[nodiscard]] bool isSaving() const override;
     [[nodiscard]] bool isOpenElsewhere(const std::filesystem::path& path) const override;
     [[nodiscard]] std::uint32_t modifiedFlags() const override;
     void discardChanges() override;

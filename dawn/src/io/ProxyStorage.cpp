@@ -27,6 +27,8 @@ std::vector<std::string> merged(std::vector<std::string> first, const std::vecto
 ProxyStorage::ProxyStorage(StorageManagerImpl& manager, const std::filesystem::path& workingCopy)
     : m_manager(manager),
       m_workingCopy(std::make_unique<SqlStorage>(workingCopy, SqlStorage::Mode::Create, true)) {
+    // A save may be reading the working copy on its own thread: a write waits for it.
+    m_workingCopy->waitForLocks(StorageManagerImpl::kLockWait);
     for (const std::string& table : m_manager.projectTables()) {
         if (table != defaultTable) {
             m_workingCopy->createTable(table);

@@ -653,6 +653,10 @@ bool SqlStorage::isIntact() const {
     }
 }
 
+void SqlStorage::waitForLocks(std::chrono::milliseconds wait) {
+    m_database->setBusyTimeout(static_cast<int>(wait.count()));
+}
+
 void SqlStorage::copyTo(const fs::path& target) const {
     guarded(m_path, "Copying the database", Error::SqlFailed, [&] {
         const char* layer = LongNames::instance().layerFor(target);

@@ -2,6 +2,7 @@
 
 #include "io/Storage.h"
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -101,6 +102,9 @@ public:
     void runAsOneTransaction(const std::function<void()>& work) override;
     // True when SQLite's quick check finds every page of the file sound.
     [[nodiscard]] bool isIntact() const;
+    // How long a statement that finds the file locked by another connection waits for it before
+    // it fails (none by default).
+    void waitForLocks(std::chrono::milliseconds wait);
     // Writes a consistent copy of the whole database into the file at `target`, replacing what
     // it holds. Throws Storage::Exception SqlFailed.
     void copyTo(const std::filesystem::path& target) const;

@@ -120,6 +120,10 @@ StagedFile::~StagedFile() {
     fs::remove(fs::path(m_path.string() + "-journal"), ignored);
 }
 
+void StagedFile::flush() const {
+    flushToDisk(m_path, O_RDONLY);
+}
+
 void StagedFile::replaceDestination() {
     flushToDisk(m_path, O_RDONLY);
     fs::rename(m_path, m_destination);

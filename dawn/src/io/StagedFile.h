@@ -19,6 +19,10 @@ public:
 
     [[nodiscard]] const std::filesystem::path& path() const { return m_path; }
 
+    // Flushes the staged file to the disk: the longer part of putting it in place, which may run
+    // on another thread before replaceDestination. Throws std::filesystem::filesystem_error.
+    void flush() const;
+
     // Flushes the staged file to the disk and renames it over the destination, then flushes the
     // folder so that the rename itself survives a crash. Throws std::filesystem::filesystem_error.
     void replaceDestination();

@@ -5,9 +5,15 @@
 #include "foundation/util/Exception.h"
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 
 namespace quorin::dawn {
+
+// Runs a save's file work and returns once it has ended, throwing again what the work threw. The
+// work reads and writes files through SQLite connections of its own and touches nothing else, so
+// a runner may hand it to another thread and keep the program answering until it ends.
+using FileWorkRunner = std::function<void(const std::function<void()>& work)>;
 
 // The owner of the open project file and of the working copy in front of it. The document never
 // writes into the project file: it writes through storages handed out here into the working copy,
@@ -28,6 +34,8 @@ public:
     // The cause a save gives when the project file was changed on disk since it was read or written.
     static constexpr const char* changedOnDisk =
         "the file was changed on disk since the project was opened or saved";
+    // The cause a save gives when it is asked for while another save of this program runs.
+    static constexpr const char* saveUnderWay = "another save of the project is under way";
     // The cause a save gives when the destination is a file this process may not write.
     static constexpr const char* fileNotWritable = "the file cannot be written";
     // The causes a save gives when the working copy cannot take the document's parts; ": ", the

@@ -152,10 +152,12 @@ void StorageManagerImpl::save() {
         QUORIN_LOG(reason);
         throw ManagerException(ManagerError::ChangedOnDisk, reason);
     }
+    const std::uint64_t changes = m_changes;
     writeProjectFile(m_projectPath);
     // The connection still reads the replaced file; the new one takes its place.
     openProjectFile(m_projectPath, SqlStorage::Mode::OpenExisting);
-    setModified(false);
+    // A change the working copy took while the save ran is not in the file.
+    setModified(m_changes != changes);
 }
 
 void StorageManagerImpl::saveAs(const fs::path& path) {
@@ -163,10 +165,11 @@ void StorageManagerImpl::saveAs(const fs::path& path) {
         save();
         return;
     }
+    const std::uint64_t changes = m_changes;
     writeProjectFile(path);
     closeProjectFile();
     openProjectFile(path, SqlStorage::Mode::Create);
-    setModified(false);
+    setModified(m_changes != changes);
 }
 
 void StorageManagerImpl::saveWithoutWorkingCopy(const fs::path& destination, const std::function<void()>& writeParts) {
@@ -245,6 +248,9 @@ std::unique_ptr<Storage> StorageManagerImpl::createStorage() {
 }
 
 void StorageManagerImpl::setModified(bool modified) {
+    if (modified) {
+        ++m_changes;
+    }
     if (m_modified == modified) {
         return;
     }
@@ -294,6 +300,7 @@ void StorageManagerImpl::closeProjectFile() {
 void StorageManagerImpl::createWorkingCopy() {
     m_workingCopyPath = m_location->filePath();
     m_workingCopy = std::make_unique<SqlStorage>(m_workingCopyPath, SqlStorage::Mode::Create, false);
+    m_workingCopy->waitForLocks(kLockWait);
     m_hasWorkingContent = !m_workingCopy->isEmpty();
 }
 
@@ -455,8 +462,7 @@ void StorageManagerImpl::copyProjectIntoWorkingCopy() {
 // Brings `target` in line with the working copy: every live chunk written again, every marked
 // one removed, every table the working copy lacks dropped. Rows the working copy neither holds
 // nor marks stay as they are.
-void StorageManagerImpl::commitInto(SqlStorage& target) {
-    SqlStorage& workingCopy = *m_workingCopy;
+void StorageManagerImpl::commitInto(SqlStorage& target, const SqlStorage& workingCopy) {
     for (const std::string& table : workingCopy.tables()) {
         if (!target.tableExists(table)) {
             target.createTable(table);
@@ -482,9 +488,21 @@ void StorageManagerImpl::commitInto(SqlStorage& target) {
     }
 }
 
+void StorageManagerImpl::runFileWork(bool here, const std::function<void()>& work) const {
+    if (here || !m_fileWorkRunner) {
+        work();
+    } else {
+        m_fileWorkRunner(work);
+    }
+}
+
 // Writes the project with the working copy's changes into a new file beside `destination`,
 // starting from a copy of the open project file when there is one, checks it, and puts it in
-// the destination's place. Nothing reaches the destination unless all of this succeeded.
+// the destination's place. Nothing reaches the destination unless all of this succeeded. The
+// copy, the writing and the checks are the runner's file work: they read the working copy through
+// a connection of their own, inside one transaction, so that the new file holds the working copy
+// as it stood when the reading began. When the document writes its parts itself (`writeParts`),
+// all of it runs on the caller's thread, where the document lives.
 void StorageManagerImpl::writeProjectFile(const fs::path& destination, const std::function<void()>& writeParts) {
     const auto fail = [&destination](const std::string& cause) {
         const std::string reason = "Cannot save to '" + destination.string() + "': " + cause;
@@ -501,31 +519,46 @@ void StorageManagerImpl::writeProjectFile(const fs::path& destination, const std
     } catch (const std::exception& exception) {
         fail(exception.what());
     }
-    if (m_project && !copyProjectFileTo(staged->path(), fail)) {
-        // The file is not replaced by what can be rebuilt of it: something outside may be
-        // writing it. Another file can be written from the working copy, when it holds it all.
-        if (!m_workingCopyHoldsProject || isSameFile(destination, m_projectPath)) {
-            fail(sourceUnreadable);
+    const bool here = static_cast<bool>(writeParts);
+    // The file is not replaced by what can be rebuilt of it: something outside may be writing
+    // it. Another file can be written from the working copy, when it holds it all.
+    const bool rebuildable = m_workingCopyHoldsProject && !isSameFile(destination, m_projectPath);
+    std::unique_ptr<SqlStorage> staging;
+    runFileWork(here, [&] {
+        if (m_project && !copyProjectFileTo(staged->path(), fail)) {
+            if (!rebuildable) {
+                fail(sourceUnreadable);
+            }
+            QUORIN_LOG("'" + m_projectPath.string() + "' can no longer be read; '" + destination.string() +
+                       "' is written from the working copy");
+            staged.reset();
+            try {
+                staged = std::make_unique<StagedFile>(destination);
+            } catch (const std::exception& exception) {
+                fail(exception.what());
+            }
         }
-        QUORIN_LOG("'" + m_projectPath.string() + "' can no longer be read; '" + destination.string() +
-                   "' is written from the working copy");
-        staged.reset();
-        try {
-            staged = std::make_unique<StagedFile>(destination);
-        } catch (const std::exception& exception) {
-            fail(exception.what());
-        }
+        staging = std::make_unique<SqlStorage>(staged->path(), SqlStorage::Mode::Create, false);
+        SqlStorage workingCopy(m_workingCopyPath, SqlStorage::Mode::ReadOnly, false);
+        workingCopy.waitForLocks(kLockWait);
+        workingCopy.runAsOneTransaction(
+            [&] { staging->runAsOneTransaction([&] { commitInto(*staging, workingCopy); }); });
+    });
+    if (writeParts) {
+        writePartsInto(staged->path(), writeParts);
     }
-    {
-        SqlStorage staging(staged->path(), SqlStorage::Mode::Create, false);
-        staging.runAsOneTransaction([&] { commitInto(staging); });
-        if (writeParts) {
-            writePartsInto(staged->path(), writeParts);
-        }
-        if (!staging.isIntact()) {
+    runFileWork(here, [&] {
+        const bool intact = staging->isIntact();
+        staging.reset();
+        if (!intact) {
             fail("the written file does not check out");
         }
-    }
+        try {
+            staged->flush();
+        } catch (const fs::filesystem_error& exception) {
+            fail(exception.what());
+        }
+    });
     try {
         staged->replaceDestination();
     } catch (const fs::filesystem_error& exception) {
@@ -541,6 +574,8 @@ bool StorageManagerImpl::copyProjectFileTo(const fs::path& target,
                                            const std::function<void(const std::string&)>& fail) const {
     std::string failure = "the copy does not check out";
     try {
+        // Through the open connection, which still reads a file deleted or replaced since; SQLite
+        // serialises its use from the file work's thread with the document's reads through it.
         m_project->copyTo(target);
         const SqlStorage copy(target, SqlStorage::Mode::ReadOnly, false);
         if (copy.isIntact()) {

@@ -6,6 +6,7 @@
 #include "foundation/observer/Subject.h"
 #include "foundation/system/FileFingerprint.h"
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -121,6 +122,14 @@ public:
     // part lacks, as the refusal of a required part does.
     [[nodiscard]] std::string refusalForLackingPart(const std::string& name, const std::string& table) const;
 
+    // Runs the file work of every save from now on (none: on the caller's thread). What is written
+    // to the working copy while the work reads it waits until the reading ended (see kLockWait),
+    // and keeps the project modified after the save: the file holds the working copy as it was
+    // when the save began.
+    void setFileWorkRunner(FileWorkRunner runner) { m_fileWorkRunner = std::move(runner); }
+    // How long a write to the working copy waits for a save that is reading it, at most.
+    static constexpr std::chrono::minutes kLockWait{10};
+
     // For tests of interrupted saves: called after each chunk a save has written into the new
     // file. An exception thrown from it fails the save.
     void setSaveProbe(std::function<void()> probe) { m_saveProbe = std::move(probe); }
@@ -134,7 +143,8 @@ private:
     [[nodiscard]] bool takeInWorkingCopy(const std::filesystem::path& path);
     void checkProjectFile(const std::filesystem::path& path) const;
     void copyProjectIntoWorkingCopy();
-    void commitInto(SqlStorage& target);
+    void commitInto(SqlStorage& target, const SqlStorage& workingCopy);
+    void runFileWork(bool here, const std::function<void()>& work) const;
     void writeProjectFile(const std::filesystem::path& destination, const std::function<void()>& writeParts = {});
     [[nodiscard]] bool copyProjectFileTo(const std::filesystem::path& target,
                                          const std::function<void(const std::string&)>& fail) const;
@@ -163,6 +173,10 @@ private:
     bool m_workingCopyHoldsProject = true;
     PartStateCallback m_reportPartState;
     std::function<void()> m_saveProbe;
+    FileWorkRunner m_fileWorkRunner;
+    // Counts the changes made to the working copy, so that a save can tell whether one came
+    // while it ran.
+    std::uint64_t m_changes = 0;
     std::unordered_set<std::string> m_expendable;
     std::vector<DamagedChunk> m_leftOut;
     std::vector<std::pair<std::string, std::string>> m_required;
