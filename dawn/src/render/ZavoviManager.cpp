@@ -395,6 +395,15 @@ bool ZavoviManager::isInstanceShown(entt::entity instance) const {
     return m_impl->m_instanceGeometries.isVisible(Impl::key(instance));
 }
 
+std::optional<PickResult> ZavoviManager::pickShownOverlays(const OverlayView& view, int column,
+                                                           int row) const {
+    std::optional<PickResult> result = pickOverlays(m_impl->m_overlaysShown, origin(), view, column, row);
+    if (result) {
+        m_impl->setHandleOrigin(*result);
+    }
+    return result;
+}
+
 bool ZavoviManager::gizmoShown() const {
     return m_impl->m_gizmoOrigin.has_value();
 }

@@ -5,12 +5,14 @@
 
 #include "render/RedComponent.h"
 #include "render/RenderTarget.h"
+#include "render/ScenePick.h"
 #include "render/ZavoviManagerImpl.h"
 #include "render/zavovi/REDhelpers.h"
 #include "render/zavovi/World.h"
 
 #include "api/Transform.h"
 #include "asset/OverlayAssetFactory.h"
+#include "asset/asset/MeshAsset.h"
 #include "document/Auxiliary.h"
 #include "document/Camera.h"
 #include "document/CameraTransform.h"
@@ -216,6 +218,7 @@ entt::entity ZavoviManager::Impl::currentCamera() const {
 }
 
 void ZavoviManager::Impl::updateOverlays(const ArtRenderTarget* art) {
+    m_overlaysShown.clear();
     bool shown = false;
     if (art != nullptr) {
         // Every system runs, whatever the ones before it answered.
@@ -231,6 +234,40 @@ void ZavoviManager::Impl::updateOverlays(const ArtRenderTarget* art) {
     }
     setHoveredMaterial(entt::null);
     zavovi::World::removeCustomShape(m_rootCustomShape.get());
+    m_overlaysShown.clear();
+}
+
+void ZavoviManager::Impl::noteOverlayShown(entt::entity overlay, const glm::mat4& matrix, entt::entity shown,
+                                           std::int32_t part) {
+    const Registry& entities = registry();
+    const auto* link = entities.try_get<LinkComponent<ObjectDefinitionComponent>>(overlay);
+    const entt::entity definition = link != nullptr ? link->target : entt::entity(entt::null);
+    OverlayShown noted;
+    noted.matrix = matrix;
+    if (shown != entt::null) {
+        // The highlight: one part of another definition's mesh, in a material of no handle.
+        noted.mesh = definitionMeshAsset(*m_document, shown);
+        noted.part = part;
+    } else {
+        noted.mesh = definitionMeshAsset(*m_document, definition);
+        if (noted.mesh) {
+            for (const entt::entity material : objectDefinitionMaterials(*m_document, definition)) {
+                noted.handles.push_back(isLive(entities, material)
+                                            ? overlayMaterialKind(*m_document, material, &gizmoHandle)
+                                            : std::nullopt);
+            }
+        }
+    }
+    if (noted.mesh) {
+        m_overlaysShown.push_back(std::move(noted));
+    }
+}
+
+void ZavoviManager::Impl::setHandleOrigin(PickResult& result) const {
+    // The transform gizmo's handles turn and move about its centre.
+    if (result.handle && *result.handle >= 1 && *result.handle <= 9 && m_gizmoOrigin) {
+        result.origin = *m_gizmoOrigin;
+    }
 }
 
 bool ZavoviManager::Impl::updateGizmo(const ArtRenderTarget& art) {
@@ -294,7 +331,9 @@ bool ZavoviManager::Impl::updateGizmo(const ArtRenderTarget& art) {
     const CameraState& camera = art.cameraState();
     const float distance = glm::distance(camera.transform.position(), position);
     const float scale = distance * viewSpan(camera.fov) * kScreenShare;
-    setMatrix(gizmo->transform.get(), placement(position, rotation, glm::vec3(scale)));
+    const glm::mat4 shown = placement(position, rotation, glm::vec3(scale));
+    setMatrix(gizmo->transform.get(), shown);
+    noteOverlayShown(helperEntity<GizmoEntity>(*m_document), shown);
     m_gizmoOrigin = position;
     return true;
 }
@@ -323,6 +362,9 @@ bool ZavoviManager::Impl::updateHighlight() {
     const entt::entity first = selection.front();
     if (isLive(entities, first) && entities.all_of<Transform>(first)) {
         setMatrix(highlight->transform.get(), entities.get<Transform>(first).matrix());
+        noteOverlayShown(helperEntity<HighlightGizmoEntity>(*m_document),
+                         entities.get<Transform>(first).matrix(), m_highlightedPart->first,
+                         m_highlightedPart->second);
     }
     return true;
 }
@@ -349,8 +391,9 @@ bool ZavoviManager::Impl::updateCompass(const ArtRenderTarget& art) {
     const glm::vec3 position = length > 0.0f ? eye + kOverlayDistance * (ahead / length) : eye;
     const float north = float(projectNorthAngle(*m_document));
     const float scale = viewSpan(camera.fov) * kOverlayDistance * kScreenShare;
-    setMatrix(compass->transform.get(),
-              placement(position, glm::vec3(0.0f, -north - 90.0f, 0.0f), glm::vec3(scale)));
+    const glm::mat4 shown = placement(position, glm::vec3(0.0f, -north - 90.0f, 0.0f), glm::vec3(scale));
+    setMatrix(compass->transform.get(), shown);
+    noteOverlayShown(helperEntity<CompassGizmoEntity>(*m_document), shown);
     return true;
 }
 
@@ -367,7 +410,9 @@ bool ZavoviManager::Impl::updateSafeFrame(const ArtRenderTarget& art) {
     const float height = camera.ratio != 0.0 ? width / float(camera.ratio) : width;
     const glm::mat4 ahead = glm::translate(glm::mat4(1.0f), glm::vec3(0.0f, 0.0f, -kOverlayDistance));
     const glm::mat4 extent = glm::scale(glm::mat4(1.0f), glm::vec3(width, height, 1.0f));
-    setMatrix(frame->transform.get(), camera.transform.matrix() * ahead * extent);
+    const glm::mat4 shown = camera.transform.matrix() * ahead * extent;
+    setMatrix(frame->transform.get(), shown);
+    noteOverlayShown(helperEntity<SafeFrameEntity>(*m_document), shown);
     return true;
 }
 
@@ -407,6 +452,9 @@ bool ZavoviManager::Impl::updateLightGizmos() {
                                            glm::vec3(radius, radius, kConeLength));
         setMatrix(gizmo.transform.get(), matrix);
         setMatrix(gizmo.transformAuxiliary.get(), matrix);
+        if (cone) {
+            noteOverlayShown(helperEntity<SpotLightGizmoEntity>(*m_document), matrix);
+        }
 
         // The light looks along its negative z axis at the point its target distance away.
         const glm::vec3 axis = transform.worldRotation() * glm::vec3(0.0f, 0.0f, 1.0f);
@@ -455,7 +503,11 @@ bool ZavoviManager::Impl::updateBoundingBoxes() {
                   "zavovi::ResourceManager::state())");
         const glm::mat4 extent =
             placement((bounds.min + bounds.max) * 0.5f, glm::vec3(0.0f), (bounds.max - bounds.min) * 0.5f);
-        setMatrix(frame.transform.get(), entities.get<Transform>(entity).matrix() * extent);
+        const glm::mat4 shown = entities.get<Transform>(entity).matrix() * extent;
+        setMatrix(frame.transform.get(), shown);
+        if (box) {
+            noteOverlayShown(helperEntity<BoundingBoxEntity>(*m_document), shown);
+        }
     }
     return true;
 }
@@ -540,10 +592,7 @@ PickResult ZavoviManager::Impl::resolveOverlayPick(const zavovi::WorldPick& pick
         if (const std::optional<std::uint32_t> handle =
                 overlayMaterialKind(*m_document, *entity, &gizmoHandle)) {
             result.handle = handle;
-            // The transform gizmo's handles turn and move about its centre.
-            if (*handle >= 1 && *handle <= 9 && m_gizmoOrigin) {
-                result.origin = *m_gizmoOrigin;
-            }
+            setHandleOrigin(result);
             return result;
         }
     }
