@@ -750,6 +750,114 @@ TEST_F(RenderTargets, AGizmoHandleWhileAPictureIsUnderWayAnswersAtOnceAsTheKitsP
     art->detach(window());
 }
 
+// The same in the auxiliary view: a press there while a dear picture is drawn is answered at once
+// from the gizmos as they were placed for it, as the kit's frame picking of the view's gizmos
+// answers once the picture has ended, over every second pixel of a view of a selected object's gizmo,
+// the selected camera's gizmo and its target: each handle with its point and the transform
+// gizmo's centre, the camera's view lines with none.
+TEST_F(RenderTargets, AnAuxiliaryGizmoWhileAPictureIsUnderWayAnswersAtOnceAsTheKitsPickDoes) {
+    const entt::entity object = centredQuadInstance();
+    ASSERT_TRUE(setInstancePositionDirect(scene.document, object, {0.4f, 0.0f, -0.3f}));
+    ASSERT_TRUE(setInstanceRotationDirect(scene.document, object, {0.0f, 35.0f, 0.0f}));
+    ASSERT_TRUE(scene.document.selectionManager().select(
+        {object}, std::uint64_t(SelectionContext::SceneGraph), SelectionManager::Replace));
+    // Looking down, so that its view lines leave its target free in the view from above.
+    selectCamera(cameraAt({1.5f, 3.0f, 1.2f}, {-1.0f, 0.0f, 0.9f}));
+    zavovi().update(window(), nullptr);
+    // The scene's instances on the layer of the shown ones, as a tick that places them leaves them.
+    zavovi().applyVisibilityConfig(entt::null);
+    // The top view, 5 units across, looking down on the object and the camera.
+    const entt::entity side = auxiliaryCamera(scene.document, auxiliaryCurrentCamera(scene.document));
+    ASSERT_TRUE(setTargetedTransform(scene.document, side, aimed({0.0f, 10.0f, 0.5f}, {0.0f, 0.0f, 0.0f})));
+    ASSERT_TRUE(setOrthoCameraSize(scene.document, side, {5.0f, 5.0f}) ||
+                orthoCameraSize(scene.document, side) == glm::vec2(5.0f, 5.0f));
+    // Linked after the tick, which would take the links' change markers for its own.
+    const Uri uri(std::string(kOverlayScheme), "test", "mesh");
+    linkRealOverlay(scene, helperEntity<GizmoEntity>(scene.document), "gizmo", gizmo::transformMesh(uri),
+                    {{{"axis", "x"}},
+                     {{"axis", "y"}},
+                     {{"axis", "z"}},
+                     {{"center", ""}},
+                     {{"plane", "yz"}},
+                     {{"plane", "xz"}},
+                     {{"plane", "xy"}},
+                     {{"arc", "y"}},
+                     {{"scale", "y"}}});
+    linkRealOverlay(scene, helperEntity<CameraGizmoEntity>(scene.document), "cameraGizmo",
+                    gizmo::cameraMesh(uri), {{}, {}});
+    linkRealOverlay(scene, helperEntity<CameraTargetGizmoEntity>(scene.document), "cameraTargetGizmo",
+                    gizmo::cameraTargetMesh(uri), {{{"cameraTarget", ""}}, {{"cameraLock", ""}}});
+
+    const auto art = std::make_shared<ArtRenderTargetImpl>(zavovi(), scene.document);
+    ASSERT_TRUE(art->attach(window()));
+    art->updateView(SunPosition{}, 0.016);
+    AuxRenderTargetImpl aux(zavovi(), scene.document);
+    ASSERT_TRUE(aux.attach(window()));
+    ASSERT_TRUE(aux.resize({160, 160}));
+    aux.updateView(0.016);
+    zavovi().updateOverlays(art);
+    ASSERT_TRUE(zavovi().gizmoShown());
+
+    const auto ask = [&](std::chrono::steady_clock::time_point deadline, double& slowest) {
+        std::vector<std::optional<PickResult>> answers;
+        for (std::uint32_t y = 0; y < 160; y += 2) {
+            for (std::uint32_t x = 0; x < 160; x += 2) {
+                const auto asked = std::chrono::steady_clock::now();
+                if (asked > deadline) {
+                    return answers;
+                }
+                answers.push_back(aux.handleAt(x, y));
+                slowest = std::max(
+                    slowest, std::chrono::duration<double>(std::chrono::steady_clock::now() - asked).count());
+            }
+        }
+        return answers;
+    };
+    double kitSlowest = 0.0;
+    const std::vector<std::optional<PickResult>> kit =
+        ask(std::chrono::steady_clock::time_point::max(), kitSlowest);
+    std::set<std::uint32_t> handles;
+    std::size_t none = 0;
+    for (const std::optional<PickResult>& answer : kit) {
+        if (answer && answer->handle) {
+            handles.insert(*answer->handle);
+        } else if (answer) {
+            ++none;
+        }
+    }
+    // From above: the gizmo's X and Z arrows, its XZ plane, its arc and its centre (its scale
+    // handle stands above the view's near plane); the camera's gizmo and its target.
+    for (const std::uint32_t handle : {1u, 3u, 6u, 8u, 9u, 10u, 11u}) {
+        EXPECT_TRUE(handles.contains(handle)) << "the grid meets handle " << handle;
+    }
+    EXPECT_GT(none, 0u) << "the grid meets the camera's view lines";
+
+    ASSERT_EQ(setenv("RED_TEST_PIXEL_NANOSECONDS", "400000", 1), 0);
+    engine.startFrame(true);
+    ASSERT_TRUE(zavovi().pictureUnderWay());
+    double slowest = 0.0;
+    const std::vector<std::optional<PickResult>> offKit =
+        ask(std::chrono::steady_clock::now() + std::chrono::seconds(3), slowest);
+    EXPECT_TRUE(window()->IsFrameDrawing()) << "answered while the picture was still drawn";
+    EXPECT_LT(slowest, 0.5) << "a press waited for the picture";
+    ASSERT_TRUE(engine.finishPicture(true));
+    ASSERT_EQ(unsetenv("RED_TEST_PIXEL_NANOSECONDS"), 0);
+
+    ASSERT_EQ(offKit.size(), kit.size()) << "presses left unasked after three seconds";
+    for (std::size_t i = 0; i < kit.size(); ++i) {
+        SCOPED_TRACE(testing::Message() << "pixel " << (i % 80) * 2 << ", " << (i / 80) * 2);
+        ASSERT_EQ(offKit[i].has_value(), kit[i].has_value());
+        if (kit[i]) {
+            EXPECT_EQ(offKit[i]->handle, kit[i]->handle);
+            EXPECT_EQ(offKit[i]->origin, kit[i]->origin);
+            EXPECT_LT(glm::distance(offKit[i]->position, kit[i]->position), 1e-3f);
+            EXPECT_LT(glm::distance(offKit[i]->normal, kit[i]->normal), 1e-3f);
+        }
+    }
+    aux.detach(window());
+    art->detach(window());
+}
+
 // --- The auxiliary views ------------------------------------------------------------------
 
 struct FitCase {

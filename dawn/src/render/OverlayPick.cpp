@@ -156,6 +156,10 @@ std::optional<PickResult> pickOverlays(const std::vector<OverlayShown>& overlays
     const RED::Vector3 b = unproject.TransformPoint({ndcX, ndcY, 1.0});
     Ray ray{view.perspective ? view.viewing.GetTranslation() : a, b - a};
     ray.direction.Normalize();
+    if (!view.perspective && !view.clip) {
+        // A parallel view without clipping planes sees its whole axis.
+        ray.origin = ray.origin - ray.direction * 1e6;
+    }
 
     std::optional<Hit> best;
     const auto consider = [&best](Hit hit) {

@@ -145,6 +145,10 @@ public:
     // the overlays as they were last placed (what the world shows until they are placed again).
     [[nodiscard]] std::optional<PickResult> pickShownOverlays(const OverlayView& view, int column,
                                                               int row) const;
+    // The same of the gizmos the auxiliary views pick (the frame picking of their list), through
+    // the auxiliary view `view`.
+    [[nodiscard]] std::optional<PickResult> pickShownAuxiliaryOverlays(const OverlayView& view, int column,
+                                                                       int row) const;
 
     // Shows the target gizmo of a camera, or of a spot light (`light`), at the target point in
     // the auxiliary view shown; the targets placed before are taken out of the views.

@@ -172,6 +172,13 @@ public:
     // the definition `shown`'s mesh (the highlight).
     void noteOverlayShown(entt::entity overlay, const glm::mat4& matrix, entt::entity shown = entt::null,
                           std::int32_t part = -1);
+    // The overlay entity's definition as an overlay shown at `matrix`, or as `noteOverlayShown`
+    // says, the highlight's part; without a mesh when its mesh has no asset.
+    [[nodiscard]] OverlayShown overlayShown(entt::entity overlay, const glm::mat4& matrix,
+                                            entt::entity shown = entt::null, std::int32_t part = -1) const;
+    // Notes the gizmos that hang in the auxiliary views where the kit has them, for picks there
+    // while a picture is drawn.
+    void noteAuxiliaryOverlays();
     // Gives a transform gizmo's handle the gizmo's centre as the reference of its drag.
     void setHandleOrigin(PickResult& result) const;
 
@@ -235,6 +242,8 @@ public:
     // The overlays placed over the real-time view when they were last placed, as the world shows
     // them until they are placed again: what a pick of them answers while a picture is drawn.
     std::vector<OverlayShown> m_overlaysShown;
+    // The same of the gizmos the auxiliary views pick, placed in the auxiliary root's space.
+    std::vector<OverlayShown> m_auxiliaryOverlaysShown;
     std::optional<std::pair<entt::entity, std::int32_t>> m_highlightedPart;
     bool m_compassVisible = false;
     bool m_selectionBoxesVisible = false;

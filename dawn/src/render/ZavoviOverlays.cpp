@@ -225,6 +225,7 @@ void ZavoviManager::Impl::updateOverlays(const ArtRenderTarget* art) {
         shown = updateGizmo(*art) | updateHighlight() | updateCompass(*art) | updateLightGizmos() |
                 updateSafeFrame(*art) | updateBoundingBoxes() | updateCameraGizmo() | updateGrid();
     }
+    noteAuxiliaryOverlays();
     if (!m_rootCustomShape) {
         return;
     }
@@ -239,6 +240,48 @@ void ZavoviManager::Impl::updateOverlays(const ArtRenderTarget* art) {
 
 void ZavoviManager::Impl::noteOverlayShown(entt::entity overlay, const glm::mat4& matrix, entt::entity shown,
                                            std::int32_t part) {
+    OverlayShown noted = overlayShown(overlay, matrix, shown, part);
+    if (noted.mesh) {
+        m_overlaysShown.push_back(std::move(noted));
+    }
+}
+
+void ZavoviManager::Impl::noteAuxiliaryOverlays() {
+    m_auxiliaryOverlaysShown.clear();
+    const Registry& entities = registry();
+    // A copy that hangs in the auxiliary views with the overlay's shape under it, as it stands.
+    const auto note = [&](const RedComponent& copy, entt::entity overlay) {
+        if (!copy.pointerAuxiliary || !isAttached(copy.transformAuxiliary.get())) {
+            return;
+        }
+        OverlayShown noted = overlayShown(overlay, zavovi::toGlm(copy.transformAuxiliary->GetMatrix()));
+        if (noted.mesh) {
+            m_auxiliaryOverlaysShown.push_back(std::move(noted));
+        }
+    };
+    // The gizmos the auxiliary views pick: the transform gizmo, every camera's gizmo and the
+    // targets.
+    const entt::entity gizmo = helperEntity<GizmoEntity>(*m_document);
+    if (const auto* copy = entities.try_get<RedComponent>(gizmo)) {
+        note(*copy, gizmo);
+    }
+    Registry& copies = registry();
+    const entt::entity camera = helperEntity<CameraGizmoEntity>(*m_document);
+    for (const entt::entity entity : copies.view<CameraGizmoRedMeshComponent>()) {
+        note(copies.get<CameraGizmoRedMeshComponent>(entity), camera);
+    }
+    const entt::entity cameraTarget = helperEntity<CameraTargetGizmoEntity>(*m_document);
+    for (const entt::entity entity : copies.view<CameraTargetGizmoRedMeshComponent>()) {
+        note(copies.get<CameraTargetGizmoRedMeshComponent>(entity), cameraTarget);
+    }
+    const entt::entity target = helperEntity<TargetGizmoEntity>(*m_document);
+    for (const entt::entity entity : copies.view<TargetGizmoRedMeshComponent>()) {
+        note(copies.get<TargetGizmoRedMeshComponent>(entity), target);
+    }
+}
+
+OverlayShown ZavoviManager::Impl::overlayShown(entt::entity overlay, const glm::mat4& matrix,
+                                               entt::entity shown, std::int32_t part) const {
     const Registry& entities = registry();
     const auto* link = entities.try_get<LinkComponent<ObjectDefinitionComponent>>(overlay);
     const entt::entity definition = link != nullptr ? link->target : entt::entity(entt::null);
@@ -258,9 +301,7 @@ void ZavoviManager::Impl::noteOverlayShown(entt::entity overlay, const glm::mat4
             }
         }
     }
-    if (noted.mesh) {
-        m_overlaysShown.push_back(std::move(noted));
-    }
+    return noted;
 }
 
 void ZavoviManager::Impl::setHandleOrigin(PickResult& result) const {
