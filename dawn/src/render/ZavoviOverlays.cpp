@@ -248,7 +248,7 @@ void ZavoviManager::Impl::noteOverlayShown(entt::entity overlay, const glm::mat4
 
 void ZavoviManager::Impl::noteAuxiliaryOverlays() {
     m_auxiliaryOverlaysShown.clear();
-    const Registry& entities = registry();
+    Registry& entities = registry();
     // A copy that hangs in the auxiliary views with the overlay's shape under it, as it stands.
     const auto note = [&](const RedComponent& copy, entt::entity overlay) {
         if (!copy.pointerAuxiliary || !isAttached(copy.transformAuxiliary.get())) {
@@ -265,18 +265,17 @@ void ZavoviManager::Impl::noteAuxiliaryOverlays() {
     if (const auto* copy = entities.try_get<RedComponent>(gizmo)) {
         note(*copy, gizmo);
     }
-    Registry& copies = registry();
     const entt::entity camera = helperEntity<CameraGizmoEntity>(*m_document);
-    for (const entt::entity entity : copies.view<CameraGizmoRedMeshComponent>()) {
-        note(copies.get<CameraGizmoRedMeshComponent>(entity), camera);
+    for (const entt::entity entity : entities.view<CameraGizmoRedMeshComponent>()) {
+        note(entities.get<CameraGizmoRedMeshComponent>(entity), camera);
     }
     const entt::entity cameraTarget = helperEntity<CameraTargetGizmoEntity>(*m_document);
-    for (const entt::entity entity : copies.view<CameraTargetGizmoRedMeshComponent>()) {
-        note(copies.get<CameraTargetGizmoRedMeshComponent>(entity), cameraTarget);
+    for (const entt::entity entity : entities.view<CameraTargetGizmoRedMeshComponent>()) {
+        note(entities.get<CameraTargetGizmoRedMeshComponent>(entity), cameraTarget);
     }
     const entt::entity target = helperEntity<TargetGizmoEntity>(*m_document);
-    for (const entt::entity entity : copies.view<TargetGizmoRedMeshComponent>()) {
-        note(copies.get<TargetGizmoRedMeshComponent>(entity), target);
+    for (const entt::entity entity : entities.view<TargetGizmoRedMeshComponent>()) {
+        note(entities.get<TargetGizmoRedMeshComponent>(entity), target);
     }
 }
 
