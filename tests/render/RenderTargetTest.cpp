@@ -640,6 +640,42 @@ void linkRealOverlay(test::ManagerScene& scene, entt::entity overlay, const std:
     registry.emplace_or_replace<Changed<LinkComponent<ObjectDefinitionComponent>>>(overlay);
 }
 
+// The handles under every second pixel of the target each way, row by row; a press past
+// `deadline` is not asked. `slowest` takes the longest answer's seconds.
+std::vector<std::optional<PickResult>>
+handlesOver(RenderTarget& target, std::chrono::steady_clock::time_point deadline, double& slowest) {
+    std::vector<std::optional<PickResult>> answers;
+    for (std::uint32_t y = 0; y < target.size().y; y += 2) {
+        for (std::uint32_t x = 0; x < target.size().x; x += 2) {
+            const auto asked = std::chrono::steady_clock::now();
+            if (asked > deadline) {
+                return answers;
+            }
+            answers.push_back(target.handleAt(x, y));
+            slowest = std::max(
+                slowest, std::chrono::duration<double>(std::chrono::steady_clock::now() - asked).count());
+        }
+    }
+    return answers;
+}
+
+// The answers off the kit are the kit's: the same pixels answered, each with the kit's handle and
+// reference point, point and normal.
+void expectTheKitsHandles(const std::vector<std::optional<PickResult>>& kit,
+                          const std::vector<std::optional<PickResult>>& offKit, std::uint32_t columns) {
+    ASSERT_EQ(offKit.size(), kit.size()) << "presses left unasked after three seconds";
+    for (std::size_t i = 0; i < kit.size(); ++i) {
+        SCOPED_TRACE(testing::Message() << "pixel " << (i % columns) * 2 << ", " << (i / columns) * 2);
+        ASSERT_EQ(offKit[i].has_value(), kit[i].has_value());
+        if (kit[i]) {
+            EXPECT_EQ(offKit[i]->handle, kit[i]->handle);
+            EXPECT_EQ(offKit[i]->origin, kit[i]->origin);
+            EXPECT_LT(glm::distance(offKit[i]->position, kit[i]->position), 1e-3f);
+            EXPECT_LT(glm::distance(offKit[i]->normal, kit[i]->normal), 1e-3f);
+        }
+    }
+}
+
 // A press on the transform gizmo while a dear picture is drawn on the kit's thread is answered at
 // once from the overlays as they were placed, and answers as the kit's pick of the overlays does
 // once the picture has ended: over every second pixel of a view of a turned object with its
@@ -693,25 +729,9 @@ TEST_F(RenderTargets, AGizmoHandleWhileAPictureIsUnderWayAnswersAtOnceAsTheKitsP
     zavovi().updateOverlays(art);
     ASSERT_TRUE(zavovi().gizmoShown());
 
-    // Every second pixel each way; a question asked past `deadline` is not asked.
-    const auto ask = [&](std::chrono::steady_clock::time_point deadline, double& slowest) {
-        std::vector<std::optional<PickResult>> answers;
-        for (std::uint32_t y = 0; y < 96; y += 2) {
-            for (std::uint32_t x = 0; x < 128; x += 2) {
-                const auto asked = std::chrono::steady_clock::now();
-                if (asked > deadline) {
-                    return answers;
-                }
-                answers.push_back(art->handleAt(x, y));
-                slowest = std::max(
-                    slowest, std::chrono::duration<double>(std::chrono::steady_clock::now() - asked).count());
-            }
-        }
-        return answers;
-    };
     double kitSlowest = 0.0;
     const std::vector<std::optional<PickResult>> kit =
-        ask(std::chrono::steady_clock::time_point::max(), kitSlowest);
+        handlesOver(*art, std::chrono::steady_clock::time_point::max(), kitSlowest);
     std::set<std::uint32_t> handles;
     std::size_t hidden = 0;
     for (const std::optional<PickResult>& answer : kit) {
@@ -730,23 +750,13 @@ TEST_F(RenderTargets, AGizmoHandleWhileAPictureIsUnderWayAnswersAtOnceAsTheKitsP
     ASSERT_TRUE(zavovi().pictureUnderWay());
     double slowest = 0.0;
     const std::vector<std::optional<PickResult>> offKit =
-        ask(std::chrono::steady_clock::now() + std::chrono::seconds(3), slowest);
+        handlesOver(*art, std::chrono::steady_clock::now() + std::chrono::seconds(3), slowest);
     EXPECT_TRUE(window()->IsFrameDrawing()) << "answered while the picture was still drawn";
     EXPECT_LT(slowest, 0.5) << "a press waited for the picture";
     ASSERT_TRUE(engine.finishPicture(true));
     ASSERT_EQ(unsetenv("RED_TEST_PIXEL_NANOSECONDS"), 0);
 
-    ASSERT_EQ(offKit.size(), kit.size()) << "presses left unasked after three seconds";
-    for (std::size_t i = 0; i < kit.size(); ++i) {
-        SCOPED_TRACE(testing::Message() << "pixel " << (i % 64) * 2 << ", " << (i / 64) * 2);
-        ASSERT_EQ(offKit[i].has_value(), kit[i].has_value());
-        if (kit[i]) {
-            EXPECT_EQ(offKit[i]->handle, kit[i]->handle);
-            EXPECT_EQ(offKit[i]->origin, kit[i]->origin);
-            EXPECT_LT(glm::distance(offKit[i]->position, kit[i]->position), 1e-3f);
-            EXPECT_LT(glm::distance(offKit[i]->normal, kit[i]->normal), 1e-3f);
-        }
-    }
+    expectTheKitsHandles(kit, offKit, 64);
     art->detach(window());
 }
 
@@ -798,24 +808,9 @@ TEST_F(RenderTargets, AnAuxiliaryGizmoWhileAPictureIsUnderWayAnswersAtOnceAsTheK
     zavovi().updateOverlays(art);
     ASSERT_TRUE(zavovi().gizmoShown());
 
-    const auto ask = [&](std::chrono::steady_clock::time_point deadline, double& slowest) {
-        std::vector<std::optional<PickResult>> answers;
-        for (std::uint32_t y = 0; y < 160; y += 2) {
-            for (std::uint32_t x = 0; x < 160; x += 2) {
-                const auto asked = std::chrono::steady_clock::now();
-                if (asked > deadline) {
-                    return answers;
-                }
-                answers.push_back(aux.handleAt(x, y));
-                slowest = std::max(
-                    slowest, std::chrono::duration<double>(std::chrono::steady_clock::now() - asked).count());
-            }
-        }
-        return answers;
-    };
     double kitSlowest = 0.0;
     const std::vector<std::optional<PickResult>> kit =
-        ask(std::chrono::steady_clock::time_point::max(), kitSlowest);
+        handlesOver(aux, std::chrono::steady_clock::time_point::max(), kitSlowest);
     std::set<std::uint32_t> handles;
     std::size_t none = 0;
     for (const std::optional<PickResult>& answer : kit) {
@@ -837,23 +832,13 @@ TEST_F(RenderTargets, AnAuxiliaryGizmoWhileAPictureIsUnderWayAnswersAtOnceAsTheK
     ASSERT_TRUE(zavovi().pictureUnderWay());
     double slowest = 0.0;
     const std::vector<std::optional<PickResult>> offKit =
-        ask(std::chrono::steady_clock::now() + std::chrono::seconds(3), slowest);
+        handlesOver(aux, std::chrono::steady_clock::now() + std::chrono::seconds(3), slowest);
     EXPECT_TRUE(window()->IsFrameDrawing()) << "answered while the picture was still drawn";
     EXPECT_LT(slowest, 0.5) << "a press waited for the picture";
     ASSERT_TRUE(engine.finishPicture(true));
     ASSERT_EQ(unsetenv("RED_TEST_PIXEL_NANOSECONDS"), 0);
 
-    ASSERT_EQ(offKit.size(), kit.size()) << "presses left unasked after three seconds";
-    for (std::size_t i = 0; i < kit.size(); ++i) {
-        SCOPED_TRACE(testing::Message() << "pixel " << (i % 80) * 2 << ", " << (i / 80) * 2);
-        ASSERT_EQ(offKit[i].has_value(), kit[i].has_value());
-        if (kit[i]) {
-            EXPECT_EQ(offKit[i]->handle, kit[i]->handle);
-            EXPECT_EQ(offKit[i]->origin, kit[i]->origin);
-            EXPECT_LT(glm::distance(offKit[i]->position, kit[i]->position), 1e-3f);
-            EXPECT_LT(glm::distance(offKit[i]->normal, kit[i]->normal), 1e-3f);
-        }
-    }
+    expectTheKitsHandles(kit, offKit, 80);
     aux.detach(window());
     art->detach(window());
 }
