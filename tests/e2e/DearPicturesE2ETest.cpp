@@ -1,21 +1,25 @@
 // The real program on a machine where every picture costs seconds (the kit's test hook makes each
 // pixel dear), on an X server of the test's own, driven with xdotool: Ctrl+S beside a whole
 // picture under way, then a click on File, is answered before that picture could have ended, and
-// the project file has its preview; a wheel notch or a click in the view beside a whole picture
-// is answered before it could have ended; the render window opens painted with its panels, its
-// add tile and its close answer at once, and the panels' previews follow. Whether an answer
-// waited for a picture is judged against the picture's own cost, never against a guess at the
-// machine's pace. A GPU panorama 4096 wide shows its progress moving while its faces are drawn,
-// and its Cancel, or the window's close and Quit, act before the frame under way could have
-// ended. The pictures go to test-output/ui/dear-pictures.
+// the project file has its preview; a wheel notch, a click or a drag of the transform gizmo in the
+// view beside a whole picture is answered before it could have ended; the render window opens
+// painted with its panels, its add tile and its close answer at once, and the panels' previews
+// follow. Whether an answer waited for a picture is judged against the picture's own cost, never
+// against a guess at the machine's pace. A GPU panorama 4096 wide shows its progress moving while
+// its faces are drawn, and its Cancel, or the window's close and Quit, act before the frame under
+// way could have ended. The pictures go to test-output/ui/dear-pictures.
 #include "e2e/support/E2ESession.h"
 #include "storage/support/DocumentSystem.h"
+#include "support/ObjFixtures.h"
 
 #include "api/Archetype.h"
 #include "api/Camera.h"
 #include "api/Render.h"
+#include "asset/AssetLibrary.h"
+#include "document/Camera.h"
 #include "document/DocumentImpl.h"
 #include "document/MetadataImpl.h"
+#include "document/SceneGraph.h"
 #include "io/Thumbnail.h"
 
 #include <QImage>
@@ -25,6 +29,7 @@
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -281,6 +286,88 @@ TEST_F(DearPicturesE2E, AClickBesideAWholePictureIsAnsweredBeforeThePictureCould
                                      << " s after the click, once the whole picture under way could have "
                                         "ended ("
                                      << secondsOf(pictureEnds - clicked) << " s after it)";
+    ASSERT_TRUE(x.running());
+}
+
+// A box on the ground with the view's camera aimed at its foot from 10 m: once the box is selected,
+// its transform gizmo stands in the view's middle. A wheel notch there zooms about that point,
+// which stays in the middle, and the view draws a whole picture; a press on the gizmo's centre
+// dragged aside while that picture is under way moves the box (the title's star) before that
+// picture could have ended, as the handle under the press is answered without waiting for it.
+TEST_F(DearPicturesE2E, AGizmoDragBesideAWholePictureMovesTheObjectBeforeThePictureCouldEnd) {
+    ProgramDriver& x = driver();
+    const fs::path project = x.desktop() / "Gizmo.slnx";
+    {
+        const fs::path model = x.desktop() / "box.obj";
+        fs::create_directories(model.parent_path());
+        std::ofstream(model) << "o box\n" << boxObj(1.5F, 2.0F, 1.5F);
+        DocumentSystem writer;
+        writer.start();
+        ASSERT_TRUE(writer.settle());
+        writer.document().assetLibrary().importAndInstantiate(model, {});
+        ASSERT_TRUE(writer.settle());
+        const std::vector<entt::entity> boxes =
+            writer.document().entitiesOfType(dawn::Archetype::Type::ObjectInstance);
+        ASSERT_EQ(boxes.size(), 1u) << "the box is not placed";
+        const glm::vec3 foot = dawn::transformOf(writer.document(), boxes.front()).worldPosition();
+        dawn::Camera camera(dawn::freeCamera(writer.document()), &writer.document());
+        ASSERT_TRUE(camera.setPosition(foot + glm::vec3(0.0F, 3.0F, 10.0F)));
+        ASSERT_TRUE(camera.setTarget(foot));
+        ASSERT_TRUE(writer.document().saveAs(project));
+    }
+    const std::optional<Window> main =
+        openFromTheWelcomeWindow(project, dearPictures(kPixelNanoseconds)).main;
+    ASSERT_TRUE(main);
+    const std::optional<ScreenRect> viewport = waitForEditingPage(*main);
+    ASSERT_TRUE(viewport);
+    const Clock::duration wholePicture =
+        pictureCost(kPixelNanoseconds, std::int64_t(viewport->width) * viewport->height);
+    ASSERT_TRUE(waitUntilTheViewRests(*viewport, wholePicture + milliseconds(1000)))
+        << "the view never rests";
+
+    // A click on the box selects it; its gizmo shows once the view rests again.
+    const QImage unselected = x.grabArea(viewMiddle(*viewport));
+    ASSERT_TRUE(x.click(viewport->centreX(), viewport->centreY()));
+    ASSERT_TRUE(x.waitUntil([&] { return x.grabArea(viewMiddle(*viewport)) != unselected; },
+                            std::chrono::seconds(120)))
+        << "the click shows no gizmo";
+    ASSERT_TRUE(waitUntilTheViewRests(*viewport, wholePicture + milliseconds(1000)))
+        << "the view never rests";
+    picture("gizmo-shown");
+
+    // The notch makes the view draw a whole picture once it stands; the project is saved
+    // meanwhile, so that the next change shows in the title.
+    const std::optional<StandingView> standing = turnTheWheel(*viewport, 0);
+    ASSERT_TRUE(standing);
+    const Clock::time_point pictureEnds = standing->since + wholePicture;
+    ASSERT_TRUE(keysTo(*main, "ctrl+s"));
+    ASSERT_FALSE(x.waitForTitle(*main,
+                                [](const std::string& title) {
+                                    return title.find("Gizmo") != std::string::npos &&
+                                           title.find('*') == std::string::npos;
+                                })
+                     .empty())
+        << "the save does not clear the title's star";
+
+    // The pointer leaves the middle first: xdotool waits for a move to the place it is at.
+    ASSERT_TRUE(x.moveMouse(viewport->centreX() + 200, viewport->centreY() + 150));
+    const Clock::time_point pressed = Clock::now();
+    ASSERT_TRUE(x.drag(viewport->centreX(), viewport->centreY(), viewport->centreX() + 120,
+                       viewport->centreY() + 40));
+    ASSERT_FALSE(x.waitForTitle(
+                      *main, [](const std::string& title) { return title.find('*') != std::string::npos; },
+                      std::chrono::seconds(120))
+                     .empty())
+        << "the drag does not move the box";
+    const Clock::time_point moved = Clock::now();
+    EXPECT_LT(moved, pictureEnds) << "the box moved " << secondsOf(moved - pressed)
+                                  << " s after the press, once the whole picture under way could have ended ("
+                                  << secondsOf(pictureEnds - pressed) << " s after it)";
+    EXPECT_TRUE(
+        x.waitUntil([&] { return x.grabArea(viewMiddle(*viewport)) != standing->shown; },
+                    std::chrono::duration_cast<milliseconds>(2 * wholePicture + std::chrono::seconds(60))))
+        << "the moved box's picture never comes";
+    picture("view-after-gizmo-drag-beside-picture");
     ASSERT_TRUE(x.running());
 }
 

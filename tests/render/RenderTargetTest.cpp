@@ -17,6 +17,9 @@
 #include "render/zavovi/World.h"
 
 #include "api/Focus.h"
+#include "asset/GizmoMeshes.h"
+#include "asset/asset/MeshAsset.h"
+#include "document/Archetypes.h"
 #include "document/Auxiliary.h"
 #include "document/Camera.h"
 #include "document/CameraTransform.h"
@@ -632,6 +635,227 @@ TEST_F(RenderTargets, QuestionsWhileAPictureIsUnderWayAnswerAtOnceAsTheWorldsPic
         compare(worldWithout, offKitWithout);
     }
     art.detach(window());
+}
+
+// The overlays of the program's own kinds: the helper entity of the kind shows the kind's own
+// mesh, each of its slots in a material at the kind's own material address (which names the
+// handle of a transform gizmo's part).
+void linkRealOverlay(test::ManagerScene& scene, entt::entity overlay, const std::string& path,
+                     const std::shared_ptr<MeshAsset>& made, const std::vector<Uri::Parameters>& slots) {
+    std::vector<entt::entity> materials;
+    for (const Uri::Parameters& slot : slots) {
+        const entt::entity material = scene.material(MaterialModel::Overlay);
+        EXPECT_TRUE(setArchetypeUri(scene.document, material,
+                                    Uri(std::string(kOverlayScheme), path, "material", slot)));
+        materials.push_back(material);
+    }
+    const entt::entity definition = scene.definition(scene.mesh(made->sections()), materials);
+    Registry& registry = scene.document.registry();
+    registry.emplace_or_replace<LinkComponent<ObjectDefinitionComponent>>(overlay, definition);
+    registry.emplace_or_replace<Changed<LinkComponent<ObjectDefinitionComponent>>>(overlay);
+}
+
+// The handles under every second pixel of the target each way, row by row; a press past
+// `deadline` is not asked. `slowest` takes the longest answer's seconds.
+std::vector<std::optional<PickResult>>
+handlesOver(RenderTarget& target, std::chrono::steady_clock::time_point deadline, double& slowest) {
+    std::vector<std::optional<PickResult>> answers;
+    for (std::uint32_t y = 0; y < target.size().y; y += 2) {
+        for (std::uint32_t x = 0; x < target.size().x; x += 2) {
+            const auto asked = std::chrono::steady_clock::now();
+            if (asked > deadline) {
+                return answers;
+            }
+            answers.push_back(target.handleAt(x, y));
+            slowest = std::max(
+                slowest, std::chrono::duration<double>(std::chrono::steady_clock::now() - asked).count());
+        }
+    }
+    return answers;
+}
+
+// The answers off the kit are the kit's: the same pixels answered, each with the kit's handle and
+// reference point, point and normal.
+void expectTheKitsHandles(const std::vector<std::optional<PickResult>>& kit,
+                          const std::vector<std::optional<PickResult>>& offKit, std::uint32_t columns) {
+    ASSERT_EQ(offKit.size(), kit.size()) << "presses left unasked after three seconds";
+    for (std::size_t i = 0; i < kit.size(); ++i) {
+        SCOPED_TRACE(testing::Message() << "pixel " << (i % columns) * 2 << ", " << (i / columns) * 2);
+        ASSERT_EQ(offKit[i].has_value(), kit[i].has_value());
+        if (kit[i]) {
+            EXPECT_EQ(offKit[i]->handle, kit[i]->handle);
+            EXPECT_EQ(offKit[i]->origin, kit[i]->origin);
+            EXPECT_LT(glm::distance(offKit[i]->position, kit[i]->position), 1e-3f);
+            EXPECT_LT(glm::distance(offKit[i]->normal, kit[i]->normal), 1e-3f);
+        }
+    }
+}
+
+// A press on the transform gizmo while a dear picture is drawn on the kit's thread is answered at
+// once from the overlays as they were placed, and answers as the kit's pick of the overlays does
+// once the picture has ended: over every second pixel of a view of a turned object with its
+// gizmo, its selection box, the compass and a highlighted part (the object's quad, through the
+// gizmo's centre), every handle of the gizmo is met with its point and the gizmo's centre, and
+// where the highlight stands before the gizmo, or the compass or the box's lines are met, no
+// handle is.
+TEST_F(RenderTargets, AGizmoHandleWhileAPictureIsUnderWayAnswersAtOnceAsTheKitsPickDoes) {
+    const entt::entity object = centredQuadInstance();
+    ASSERT_TRUE(setInstancePositionDirect(scene.document, object, {0.4f, 0.2f, -0.3f}));
+    ASSERT_TRUE(setInstanceRotationDirect(scene.document, object, {0.0f, 35.0f, 0.0f}));
+    ASSERT_TRUE(scene.document.selectionManager().select(
+        {object}, std::uint64_t(SelectionContext::SceneGraph), SelectionManager::Replace));
+    zavovi().setCompassVisible(true);
+    zavovi().setSelectionBoxesVisible(true);
+    zavovi().update(window(), nullptr);
+    // Linked after the tick, which would take the links' change markers for its own.
+    const Uri uri(std::string(kOverlayScheme), "test", "mesh");
+    linkRealOverlay(scene, helperEntity<GizmoEntity>(scene.document), "gizmo", gizmo::transformMesh(uri),
+                    {{{"axis", "x"}},
+                     {{"axis", "y"}},
+                     {{"axis", "z"}},
+                     {{"center", ""}},
+                     {{"plane", "yz"}},
+                     {{"plane", "xz"}},
+                     {{"plane", "xy"}},
+                     {{"arc", "y"}},
+                     {{"scale", "y"}}});
+    linkRealOverlay(scene, helperEntity<CompassGizmoEntity>(scene.document), "compassGizmo",
+                    gizmo::compassMesh(uri),
+                    {{{"primary", "standard"}},
+                     {{"primary", "alternative"}},
+                     {{"secondary", "standard"}},
+                     {{"secondary", "alternative"}},
+                     {{"secondary", "standard"}}});
+    linkRealOverlay(scene, helperEntity<BoundingBoxEntity>(scene.document), "boundingBox",
+                    gizmo::boundingBoxMesh(uri), {{}});
+    linkRealOverlay(scene, helperEntity<HighlightGizmoEntity>(scene.document), "highlightGizmo",
+                    gizmo::boundingBoxMesh(uri), {{}});
+
+    const auto art = std::make_shared<ArtRenderTargetImpl>(zavovi(), scene.document);
+    ASSERT_TRUE(art->attach(window()));
+    ASSERT_TRUE(art->resize({128, 96}));
+    // Near enough that the compass, 100 units ahead, stands beyond the gizmo and the box.
+    selectCamera(cameraAt({2.2f, 1.8f, 3.4f}, {0.4f, 0.2f, -0.3f}));
+    art->updateView(SunPosition{}, 0.016);
+    ASSERT_FALSE(art->updateView(SunPosition{}, 0.016)) << "the view stands";
+    // The first placing gives the overlays their shapes; the part is highlighted on them.
+    zavovi().updateOverlays(art);
+    zavovi().setHighlightedSubmesh(objectInstanceDefinition(scene.document, object), 0);
+    zavovi().updateOverlays(art);
+    ASSERT_TRUE(zavovi().gizmoShown());
+
+    double kitSlowest = 0.0;
+    const std::vector<std::optional<PickResult>> kit =
+        handlesOver(*art, std::chrono::steady_clock::time_point::max(), kitSlowest);
+    std::set<std::uint32_t> handles;
+    std::size_t hidden = 0;
+    for (const std::optional<PickResult>& answer : kit) {
+        if (answer && answer->handle) {
+            handles.insert(*answer->handle);
+        } else if (answer) {
+            ++hidden;
+        }
+    }
+    EXPECT_EQ(handles, (std::set<std::uint32_t>{1, 2, 3, 4, 5, 6, 7, 8, 9})) << "the grid meets every handle";
+    EXPECT_GT(hidden, 0u) << "the grid meets the compass or the box's lines";
+
+    // A picture of several seconds is started on the kit's thread; the presses do not wait.
+    ASSERT_EQ(setenv("RED_TEST_PIXEL_NANOSECONDS", "400000", 1), 0);
+    engine.startFrame(true);
+    ASSERT_TRUE(zavovi().pictureUnderWay());
+    double slowest = 0.0;
+    const std::vector<std::optional<PickResult>> offKit =
+        handlesOver(*art, std::chrono::steady_clock::now() + std::chrono::seconds(3), slowest);
+    EXPECT_TRUE(window()->IsFrameDrawing()) << "answered while the picture was still drawn";
+    EXPECT_LT(slowest, 0.5) << "a press waited for the picture";
+    ASSERT_TRUE(engine.finishPicture(true));
+    ASSERT_EQ(unsetenv("RED_TEST_PIXEL_NANOSECONDS"), 0);
+
+    expectTheKitsHandles(kit, offKit, 64);
+    art->detach(window());
+}
+
+// The same in the auxiliary view: a press there while a dear picture is drawn is answered at once
+// from the gizmos as they were placed for it, as the kit's frame picking of the view's gizmos
+// answers once the picture has ended, over every second pixel of a view of a selected object's gizmo,
+// the selected camera's gizmo and its target: each handle with its point and the transform
+// gizmo's centre, the camera's view lines with none.
+TEST_F(RenderTargets, AnAuxiliaryGizmoWhileAPictureIsUnderWayAnswersAtOnceAsTheKitsPickDoes) {
+    const entt::entity object = centredQuadInstance();
+    ASSERT_TRUE(setInstancePositionDirect(scene.document, object, {0.4f, 0.0f, -0.3f}));
+    ASSERT_TRUE(setInstanceRotationDirect(scene.document, object, {0.0f, 35.0f, 0.0f}));
+    ASSERT_TRUE(scene.document.selectionManager().select(
+        {object}, std::uint64_t(SelectionContext::SceneGraph), SelectionManager::Replace));
+    // Looking down, so that its view lines leave its target free in the view from above.
+    selectCamera(cameraAt({1.5f, 3.0f, 1.2f}, {-1.0f, 0.0f, 0.9f}));
+    zavovi().update(window(), nullptr);
+    // The scene's instances on the layer of the shown ones, as a tick that places them leaves them.
+    zavovi().applyVisibilityConfig(entt::null);
+    // The top view, 5 units across, looking down on the object and the camera.
+    const entt::entity side = auxiliaryCamera(scene.document, auxiliaryCurrentCamera(scene.document));
+    ASSERT_TRUE(setTargetedTransform(scene.document, side, aimed({0.0f, 10.0f, 0.5f}, {0.0f, 0.0f, 0.0f})));
+    ASSERT_TRUE(setOrthoCameraSize(scene.document, side, {5.0f, 5.0f}) ||
+                orthoCameraSize(scene.document, side) == glm::vec2(5.0f, 5.0f));
+    // Linked after the tick, which would take the links' change markers for its own.
+    const Uri uri(std::string(kOverlayScheme), "test", "mesh");
+    linkRealOverlay(scene, helperEntity<GizmoEntity>(scene.document), "gizmo", gizmo::transformMesh(uri),
+                    {{{"axis", "x"}},
+                     {{"axis", "y"}},
+                     {{"axis", "z"}},
+                     {{"center", ""}},
+                     {{"plane", "yz"}},
+                     {{"plane", "xz"}},
+                     {{"plane", "xy"}},
+                     {{"arc", "y"}},
+                     {{"scale", "y"}}});
+    linkRealOverlay(scene, helperEntity<CameraGizmoEntity>(scene.document), "cameraGizmo",
+                    gizmo::cameraMesh(uri), {{}, {}});
+    linkRealOverlay(scene, helperEntity<CameraTargetGizmoEntity>(scene.document), "cameraTargetGizmo",
+                    gizmo::cameraTargetMesh(uri), {{{"cameraTarget", ""}}, {{"cameraLock", ""}}});
+
+    const auto art = std::make_shared<ArtRenderTargetImpl>(zavovi(), scene.document);
+    ASSERT_TRUE(art->attach(window()));
+    art->updateView(SunPosition{}, 0.016);
+    AuxRenderTargetImpl aux(zavovi(), scene.document);
+    ASSERT_TRUE(aux.attach(window()));
+    ASSERT_TRUE(aux.resize({160, 160}));
+    aux.updateView(0.016);
+    zavovi().updateOverlays(art);
+    ASSERT_TRUE(zavovi().gizmoShown());
+
+    double kitSlowest = 0.0;
+    const std::vector<std::optional<PickResult>> kit =
+        handlesOver(aux, std::chrono::steady_clock::time_point::max(), kitSlowest);
+    std::set<std::uint32_t> handles;
+    std::size_t none = 0;
+    for (const std::optional<PickResult>& answer : kit) {
+        if (answer && answer->handle) {
+            handles.insert(*answer->handle);
+        } else if (answer) {
+            ++none;
+        }
+    }
+    // From above: the gizmo's X and Z arrows, its XZ plane, its arc and its centre (its scale
+    // handle stands above the view's near plane); the camera's gizmo and its target.
+    for (const std::uint32_t handle : {1u, 3u, 6u, 8u, 9u, 10u, 11u}) {
+        EXPECT_TRUE(handles.contains(handle)) << "the grid meets handle " << handle;
+    }
+    EXPECT_GT(none, 0u) << "the grid meets the camera's view lines";
+
+    ASSERT_EQ(setenv("RED_TEST_PIXEL_NANOSECONDS", "400000", 1), 0);
+    engine.startFrame(true);
+    ASSERT_TRUE(zavovi().pictureUnderWay());
+    double slowest = 0.0;
+    const std::vector<std::optional<PickResult>> offKit =
+        handlesOver(aux, std::chrono::steady_clock::now() + std::chrono::seconds(3), slowest);
+    EXPECT_TRUE(window()->IsFrameDrawing()) << "answered while the picture was still drawn";
+    EXPECT_LT(slowest, 0.5) << "a press waited for the picture";
+    ASSERT_TRUE(engine.finishPicture(true));
+    ASSERT_EQ(unsetenv("RED_TEST_PIXEL_NANOSECONDS"), 0);
+
+    expectTheKitsHandles(kit, offKit, 80);
+    aux.detach(window());
+    art->detach(window());
 }
 
 // --- The auxiliary views ------------------------------------------------------------------

@@ -1,5 +1,6 @@
 #include "render/RenderTargets.h"
 
+#include "render/OverlayPick.h"
 #include "render/ScenePick.h"
 
 #include "render/ToneMapping.h"
@@ -218,12 +219,17 @@ std::optional<PickResult> ArtRenderTargetImpl::handleAt(std::uint32_t x, std::ui
     if (!contains(x, y)) {
         return std::nullopt;
     }
-    // Without the transform gizmo no overlay of the view has a handle: a picture under way need
-    // not be waited for to know that.
-    if (answersOffKit() && !m_zavovi.gizmoShown()) {
-        return std::nullopt;
-    }
     const auto [column, row] = kitPixel(x, y);
+    if (answersOffKit()) {
+        // A picture under way: the overlays as they were placed for it answer, as the kit would
+        // once it has ended.
+        OverlayView view;
+        view.viewing = m_zavovi.origin() * zavovi::toMatrix(m_current.transform.matrix());
+        view.halfAngle = glm::radians(viewportFieldOfView(m_current.fov, m_current.ratio) * 0.5);
+        view.width = int(m_size.x);
+        view.height = int(m_size.y);
+        return m_zavovi.pickShownOverlays(view, column, row);
+    }
     const WholeSizeForQuestions whole(*this);
     const std::optional<zavovi::WorldPick> pick =
         zavovi::World::pickCustomShapes(m_zavovi.origin(), column, row);

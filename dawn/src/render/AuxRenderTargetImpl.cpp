@@ -64,32 +64,41 @@ void AuxRenderTargetImpl::detach(RED::IWindow* window) {
     detachViewpoint(window, m_viewpoint.get(), m_zavovi.rootAuxiliary());
 }
 
-std::optional<zavovi::WorldPick> AuxRenderTargetImpl::pickGizmo(std::uint32_t x, std::uint32_t y) const {
-    if (!contains(x, y)) {
+std::optional<PickResult> AuxRenderTargetImpl::pickGizmo(std::uint32_t x, std::uint32_t y) const {
+    if (!contains(x, y) || m_viewpointRenderList == nullptr) {
         return std::nullopt;
     }
-    return zavovi::World::framePicking(m_window, m_viewpointRenderList, static_cast<int>(x), kitRow(y),
-                                       kGizmoLayer);
+    if (pictureUnderWay()) {
+        if (!m_kitView) {
+            return std::nullopt;
+        }
+        OverlayView view = *m_kitView;
+        view.width = int(m_size.x);
+        view.height = int(m_size.y);
+        return m_zavovi.pickShownAuxiliaryOverlays(view, static_cast<int>(x), kitRow(y));
+    }
+    const std::optional<zavovi::WorldPick> pick = zavovi::World::framePicking(
+        m_window, m_viewpointRenderList, static_cast<int>(x), kitRow(y), kGizmoLayer);
+    if (!pick) {
+        return std::nullopt;
+    }
+    return m_zavovi.resolveOverlayPick(*pick);
 }
 
 std::optional<PickResult> AuxRenderTargetImpl::pickAt(std::uint32_t x, std::uint32_t y,
                                                       entt::entity /*ignored*/) {
-    const std::optional<zavovi::WorldPick> pick = pickGizmo(x, y);
+    const std::optional<PickResult> pick = pickGizmo(x, y);
     if (!pick) {
         return std::nullopt;
     }
     PickResult result;
-    result.position = pick->point;
+    result.position = pick->position;
     result.normal = pick->normal;
     return result;
 }
 
 std::optional<PickResult> AuxRenderTargetImpl::handleAt(std::uint32_t x, std::uint32_t y) {
-    const std::optional<zavovi::WorldPick> pick = pickGizmo(x, y);
-    if (!pick) {
-        return std::nullopt;
-    }
-    return m_zavovi.resolveOverlayPick(*pick);
+    return pickGizmo(x, y);
 }
 
 std::optional<ViewRay> AuxRenderTargetImpl::rayAt(std::uint32_t /*x*/, std::uint32_t /*y*/) {
@@ -128,6 +137,13 @@ bool AuxRenderTargetImpl::updateView(double delta) {
     ZAVOVI_VERIFY(m_viewpoint->SetViewingMatrix(matrix, state));
     ZAVOVI_VERIFY(m_viewpoint->SetFrustumParallel(m_current.sizeX, m_current.sizeY, state));
     ZAVOVI_VERIFY(m_viewpoint->SetNearFar(clipRange.x, clipRange.y, state));
+    OverlayView given;
+    given.viewing = matrix;
+    given.perspective = false;
+    given.sizeX = m_current.sizeX;
+    given.sizeY = m_current.sizeY;
+    given.clip = std::make_pair(double(clipRange.x), double(clipRange.y));
+    m_kitView = given;
     return changed;
 }
 

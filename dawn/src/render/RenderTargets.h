@@ -6,6 +6,7 @@
 // shows through its OpenGL texture.
 
 #include "render/CameraState.h"
+#include "render/OverlayPick.h"
 #include "render/RenderTarget.h"
 #include "render/zavovi/REDsdk.h"
 
@@ -263,12 +264,16 @@ public:
     [[nodiscard]] RED::IViewpoint* viewpoint() const { return m_viewpoint.get(); }
 
 private:
-    // Frame picking on the auxiliary list at pixel (x, y), gizmos only; nothing outside the target.
-    [[nodiscard]] std::optional<zavovi::WorldPick> pickGizmo(std::uint32_t x, std::uint32_t y) const;
+    // Frame picking on the auxiliary list at pixel (x, y), gizmos only, with the handle hit;
+    // nothing outside the target. While a picture is under way, answered at once from the gizmos
+    // as they were placed for it.
+    [[nodiscard]] std::optional<PickResult> pickGizmo(std::uint32_t x, std::uint32_t y) const;
 
     zavovi::KitPtr<RED::IViewpoint> m_viewpoint;
     OrthoCameraState m_start;
     OrthoCameraState m_current;
+    // The view the viewpoint was last given: placement, extent and clip range.
+    std::optional<OverlayView> m_kitView;
     double m_duration = 1.0;
     double m_elapsed = 1.0;
 };

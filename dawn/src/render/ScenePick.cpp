@@ -85,20 +85,6 @@ template <class Asset> std::shared_ptr<Asset> assetOf(Document& document, entt::
     return std::dynamic_pointer_cast<Asset>(document.assetLibrary().findAsset(uri));
 }
 
-// The triangles the world shows for a definition: its mesh's asset, when the definition and the
-// mesh are live and have their assets; else null.
-std::shared_ptr<MeshAsset> meshOf(Document& document, entt::entity definition) {
-    if (!isLiveEntity<ObjectDefinitionComponent>(document, definition) ||
-        !assetOf<ObjectDefinitionAsset>(document, definition)) {
-        return nullptr;
-    }
-    const entt::entity mesh = objectDefinitionMesh(document, definition);
-    if (!isLiveEntity<MeshComponent>(document, mesh)) {
-        return nullptr;
-    }
-    return assetOf<MeshAsset>(document, mesh);
-}
-
 // The world's ground: the planet's plane z = 0, met in front of the ray's origin.
 std::optional<PickResult> groundPick(const RED::Matrix& origin, const ViewRay& ray) {
     const RED::Vector3 from = origin.TransformPoint(RED::Vector3(ray.origin.x, ray.origin.y, ray.origin.z));
@@ -118,6 +104,18 @@ std::optional<PickResult> groundPick(const RED::Matrix& origin, const ViewRay& r
 }
 
 } // namespace
+
+std::shared_ptr<MeshAsset> definitionMeshAsset(Document& document, entt::entity definition) {
+    if (!isLiveEntity<ObjectDefinitionComponent>(document, definition) ||
+        !assetOf<ObjectDefinitionAsset>(document, definition)) {
+        return nullptr;
+    }
+    const entt::entity mesh = objectDefinitionMesh(document, definition);
+    if (!isLiveEntity<MeshComponent>(document, mesh)) {
+        return nullptr;
+    }
+    return assetOf<MeshAsset>(document, mesh);
+}
 
 std::optional<PickResult> pickScene(Document& document, const ZavoviManager& zavovi,
                                     const RED::Matrix& origin, const ViewRay& ray, entt::entity ignored) {
@@ -149,7 +147,7 @@ std::optional<PickResult> pickScene(Document& document, const ZavoviManager& zav
         // Many instances share a definition: its triangles are looked up once.
         auto known = meshes.find(definition);
         if (known == meshes.end()) {
-            known = meshes.emplace(definition, meshOf(document, definition)).first;
+            known = meshes.emplace(definition, definitionMeshAsset(document, definition)).first;
         }
         const std::shared_ptr<MeshAsset>& asset = known->second;
         if (!asset) {

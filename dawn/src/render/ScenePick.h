@@ -10,6 +10,7 @@
 
 #include "entt/entt.hpp"
 
+#include <memory>
 #include <optional>
 
 namespace RED {
@@ -19,7 +20,12 @@ class Matrix;
 namespace quorin::dawn {
 
 class Document;
+class MeshAsset;
 class ZavoviManager;
+
+// The triangles the world shows for a definition: its mesh's asset, when the definition and the
+// mesh are live and have their assets; else null.
+[[nodiscard]] std::shared_ptr<MeshAsset> definitionMeshAsset(Document& document, entt::entity definition);
 
 // What the world's pick answers for `ray` (document space), cast through the triangles of every
 // object instance and ground the world shows, the scene-graph subtree of `ignored` left out: the

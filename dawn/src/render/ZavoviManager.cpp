@@ -337,12 +337,13 @@ PickResult ZavoviManager::resolveOverlayPick(const zavovi::WorldPick& pick) cons
 
 bool ZavoviManager::placeTargetGizmo(bool light, entt::entity entity, const glm::vec3& target) {
     Document& document = *m_impl->m_document;
-    if (light) {
-        return m_impl->placeTargetGizmo<TargetGizmoComponent, TargetGizmoRedMeshComponent>(
-            entity, helperEntity<TargetGizmoEntity>(document), target);
-    }
-    return m_impl->placeTargetGizmo<CameraTargetGizmoComponent, CameraTargetGizmoRedMeshComponent>(
-        entity, helperEntity<CameraTargetGizmoEntity>(document), target);
+    const bool placed =
+        light ? m_impl->placeTargetGizmo<TargetGizmoComponent, TargetGizmoRedMeshComponent>(
+                    entity, helperEntity<TargetGizmoEntity>(document), target)
+              : m_impl->placeTargetGizmo<CameraTargetGizmoComponent, CameraTargetGizmoRedMeshComponent>(
+                    entity, helperEntity<CameraTargetGizmoEntity>(document), target);
+    m_impl->noteAuxiliaryOverlays();
+    return placed;
 }
 
 void ZavoviManager::setHoveredMaterial(entt::entity material) {
@@ -393,6 +394,26 @@ RED::Object* ZavoviManager::instanceGeometry(entt::entity instance) const {
 
 bool ZavoviManager::isInstanceShown(entt::entity instance) const {
     return m_impl->m_instanceGeometries.isVisible(Impl::key(instance));
+}
+
+std::optional<PickResult> ZavoviManager::pickShownOverlays(const OverlayView& view, int column,
+                                                           int row) const {
+    std::optional<PickResult> result = pickOverlays(m_impl->m_overlaysShown, origin(), view, column, row);
+    if (result) {
+        m_impl->setHandleOrigin(*result);
+    }
+    return result;
+}
+
+std::optional<PickResult> ZavoviManager::pickShownAuxiliaryOverlays(const OverlayView& view, int column,
+                                                                    int row) const {
+    // The auxiliary root turns the document's axes into the kit's.
+    std::optional<PickResult> result =
+        pickOverlays(m_impl->m_auxiliaryOverlaysShown, leftHand(), view, column, row);
+    if (result) {
+        m_impl->setHandleOrigin(*result);
+    }
+    return result;
 }
 
 bool ZavoviManager::gizmoShown() const {

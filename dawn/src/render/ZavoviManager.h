@@ -41,6 +41,7 @@ namespace quorin::dawn {
 
 class Document;
 class ArtRenderTarget;
+struct OverlayView;
 
 namespace zavovi {
 struct WorldPick;
@@ -139,6 +140,15 @@ public:
     // A pick of the overlays: its point and normal, and the gizmo handle whose part was hit
     // (the part nearest the picked leaf that names one).
     [[nodiscard]] PickResult resolveOverlayPick(const zavovi::WorldPick& pick) const;
+    // What the kit's pick of the overlays over the real-time view answers at pixel (column, row)
+    // of `view`, resolved as `resolveOverlayPick` resolves it, but answered without the kit from
+    // the overlays as they were last placed (what the world shows until they are placed again).
+    [[nodiscard]] std::optional<PickResult> pickShownOverlays(const OverlayView& view, int column,
+                                                              int row) const;
+    // The same of the gizmos the auxiliary views pick (the frame picking of their list), through
+    // the auxiliary view `view`.
+    [[nodiscard]] std::optional<PickResult> pickShownAuxiliaryOverlays(const OverlayView& view, int column,
+                                                                       int row) const;
 
     // Shows the target gizmo of a camera, or of a spot light (`light`), at the target point in
     // the auxiliary view shown; the targets placed before are taken out of the views.

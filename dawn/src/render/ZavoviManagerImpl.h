@@ -5,6 +5,7 @@
 // instances and environment (ZavoviWorld.cpp), the view feedback (ZavoviFeedback.cpp) and the
 // per-tick update (ZavoviUpdate.cpp).
 
+#include "render/OverlayPick.h"
 #include "render/ZavoviManager.h"
 #include "render/zavovi/ARTGeometry.h"
 #include "render/zavovi/REDsdk.h"
@@ -166,6 +167,20 @@ public:
     [[nodiscard]] entt::entity currentCamera() const;
     // A pick of the overlays in document terms: the point, the normal and the gizmo handle.
     [[nodiscard]] PickResult resolveOverlayPick(const zavovi::WorldPick& pick) const;
+    // Notes an overlay placed over the real-time view at `matrix`: the mesh of the overlay
+    // entity's definition with the handles of its materials, or with `part` only that section of
+    // the definition `shown`'s mesh (the highlight).
+    void noteOverlayShown(entt::entity overlay, const glm::mat4& matrix, entt::entity shown = entt::null,
+                          std::int32_t part = -1);
+    // The overlay entity's definition as an overlay shown at `matrix`, or as `noteOverlayShown`
+    // says, the highlight's part; without a mesh when its mesh has no asset.
+    [[nodiscard]] OverlayShown overlayShown(entt::entity overlay, const glm::mat4& matrix,
+                                            entt::entity shown = entt::null, std::int32_t part = -1) const;
+    // Notes the gizmos that hang in the auxiliary views where the kit has them, for picks there
+    // while a picture is drawn.
+    void noteAuxiliaryOverlays();
+    // Gives a transform gizmo's handle the gizmo's centre as the reference of its drag.
+    void setHandleOrigin(PickResult& result) const;
 
     // The per-tick update (ZavoviUpdate.cpp).
     void update(RED::IWindow* window, const std::shared_ptr<ArtRenderTarget>& art);
@@ -224,6 +239,11 @@ public:
     std::optional<entt::entity> m_hoveredMaterial;
     // Where the transform gizmo stands in the world (the centre of its rotation ring), while shown.
     std::optional<glm::vec3> m_gizmoOrigin;
+    // The overlays placed over the real-time view when they were last placed, as the world shows
+    // them until they are placed again: what a pick of them answers while a picture is drawn.
+    std::vector<OverlayShown> m_overlaysShown;
+    // The same of the gizmos the auxiliary views pick, placed in the auxiliary root's space.
+    std::vector<OverlayShown> m_auxiliaryOverlaysShown;
     std::optional<std::pair<entt::entity, std::int32_t>> m_highlightedPart;
     bool m_compassVisible = false;
     bool m_selectionBoxesVisible = false;

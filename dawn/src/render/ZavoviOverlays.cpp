@@ -5,12 +5,14 @@
 
 #include "render/RedComponent.h"
 #include "render/RenderTarget.h"
+#include "render/ScenePick.h"
 #include "render/ZavoviManagerImpl.h"
 #include "render/zavovi/REDhelpers.h"
 #include "render/zavovi/World.h"
 
 #include "api/Transform.h"
 #include "asset/OverlayAssetFactory.h"
+#include "asset/asset/MeshAsset.h"
 #include "document/Auxiliary.h"
 #include "document/Camera.h"
 #include "document/CameraTransform.h"
@@ -216,12 +218,14 @@ entt::entity ZavoviManager::Impl::currentCamera() const {
 }
 
 void ZavoviManager::Impl::updateOverlays(const ArtRenderTarget* art) {
+    m_overlaysShown.clear();
     bool shown = false;
     if (art != nullptr) {
         // Every system runs, whatever the ones before it answered.
         shown = updateGizmo(*art) | updateHighlight() | updateCompass(*art) | updateLightGizmos() |
                 updateSafeFrame(*art) | updateBoundingBoxes() | updateCameraGizmo() | updateGrid();
     }
+    noteAuxiliaryOverlays();
     if (!m_rootCustomShape) {
         return;
     }
@@ -231,6 +235,79 @@ void ZavoviManager::Impl::updateOverlays(const ArtRenderTarget* art) {
     }
     setHoveredMaterial(entt::null);
     zavovi::World::removeCustomShape(m_rootCustomShape.get());
+    m_overlaysShown.clear();
+}
+
+void ZavoviManager::Impl::noteOverlayShown(entt::entity overlay, const glm::mat4& matrix, entt::entity shown,
+                                           std::int32_t part) {
+    OverlayShown noted = overlayShown(overlay, matrix, shown, part);
+    if (noted.mesh) {
+        m_overlaysShown.push_back(std::move(noted));
+    }
+}
+
+void ZavoviManager::Impl::noteAuxiliaryOverlays() {
+    m_auxiliaryOverlaysShown.clear();
+    Registry& entities = registry();
+    // A copy that hangs in the auxiliary views with the overlay's shape under it, as it stands.
+    const auto note = [&](const RedComponent& copy, entt::entity overlay) {
+        if (!copy.pointerAuxiliary || !isAttached(copy.transformAuxiliary.get())) {
+            return;
+        }
+        OverlayShown noted = overlayShown(overlay, zavovi::toGlm(copy.transformAuxiliary->GetMatrix()));
+        if (noted.mesh) {
+            m_auxiliaryOverlaysShown.push_back(std::move(noted));
+        }
+    };
+    // The gizmos the auxiliary views pick: the transform gizmo, every camera's gizmo and the
+    // targets.
+    const entt::entity gizmo = helperEntity<GizmoEntity>(*m_document);
+    if (const auto* copy = entities.try_get<RedComponent>(gizmo)) {
+        note(*copy, gizmo);
+    }
+    const entt::entity camera = helperEntity<CameraGizmoEntity>(*m_document);
+    for (const entt::entity entity : entities.view<CameraGizmoRedMeshComponent>()) {
+        note(entities.get<CameraGizmoRedMeshComponent>(entity), camera);
+    }
+    const entt::entity cameraTarget = helperEntity<CameraTargetGizmoEntity>(*m_document);
+    for (const entt::entity entity : entities.view<CameraTargetGizmoRedMeshComponent>()) {
+        note(entities.get<CameraTargetGizmoRedMeshComponent>(entity), cameraTarget);
+    }
+    const entt::entity target = helperEntity<TargetGizmoEntity>(*m_document);
+    for (const entt::entity entity : entities.view<TargetGizmoRedMeshComponent>()) {
+        note(entities.get<TargetGizmoRedMeshComponent>(entity), target);
+    }
+}
+
+OverlayShown ZavoviManager::Impl::overlayShown(entt::entity overlay, const glm::mat4& matrix,
+                                               entt::entity shown, std::int32_t part) const {
+    const Registry& entities = registry();
+    const auto* link = entities.try_get<LinkComponent<ObjectDefinitionComponent>>(overlay);
+    const entt::entity definition = link != nullptr ? link->target : entt::entity(entt::null);
+    OverlayShown noted;
+    noted.matrix = matrix;
+    if (shown != entt::null) {
+        // The highlight: one part of another definition's mesh, in a material of no handle.
+        noted.mesh = definitionMeshAsset(*m_document, shown);
+        noted.part = part;
+    } else {
+        noted.mesh = definitionMeshAsset(*m_document, definition);
+        if (noted.mesh) {
+            for (const entt::entity material : objectDefinitionMaterials(*m_document, definition)) {
+                noted.handles.push_back(isLive(entities, material)
+                                            ? overlayMaterialKind(*m_document, material, &gizmoHandle)
+                                            : std::nullopt);
+            }
+        }
+    }
+    return noted;
+}
+
+void ZavoviManager::Impl::setHandleOrigin(PickResult& result) const {
+    // The transform gizmo's handles turn and move about its centre.
+    if (result.handle && *result.handle >= 1 && *result.handle <= 9 && m_gizmoOrigin) {
+        result.origin = *m_gizmoOrigin;
+    }
 }
 
 bool ZavoviManager::Impl::updateGizmo(const ArtRenderTarget& art) {
@@ -294,7 +371,9 @@ bool ZavoviManager::Impl::updateGizmo(const ArtRenderTarget& art) {
     const CameraState& camera = art.cameraState();
     const float distance = glm::distance(camera.transform.position(), position);
     const float scale = distance * viewSpan(camera.fov) * kScreenShare;
-    setMatrix(gizmo->transform.get(), placement(position, rotation, glm::vec3(scale)));
+    const glm::mat4 shown = placement(position, rotation, glm::vec3(scale));
+    setMatrix(gizmo->transform.get(), shown);
+    noteOverlayShown(helperEntity<GizmoEntity>(*m_document), shown);
     m_gizmoOrigin = position;
     return true;
 }
@@ -323,6 +402,9 @@ bool ZavoviManager::Impl::updateHighlight() {
     const entt::entity first = selection.front();
     if (isLive(entities, first) && entities.all_of<Transform>(first)) {
         setMatrix(highlight->transform.get(), entities.get<Transform>(first).matrix());
+        noteOverlayShown(helperEntity<HighlightGizmoEntity>(*m_document),
+                         entities.get<Transform>(first).matrix(), m_highlightedPart->first,
+                         m_highlightedPart->second);
     }
     return true;
 }
@@ -349,8 +431,9 @@ bool ZavoviManager::Impl::updateCompass(const ArtRenderTarget& art) {
     const glm::vec3 position = length > 0.0f ? eye + kOverlayDistance * (ahead / length) : eye;
     const float north = float(projectNorthAngle(*m_document));
     const float scale = viewSpan(camera.fov) * kOverlayDistance * kScreenShare;
-    setMatrix(compass->transform.get(),
-              placement(position, glm::vec3(0.0f, -north - 90.0f, 0.0f), glm::vec3(scale)));
+    const glm::mat4 shown = placement(position, glm::vec3(0.0f, -north - 90.0f, 0.0f), glm::vec3(scale));
+    setMatrix(compass->transform.get(), shown);
+    noteOverlayShown(helperEntity<CompassGizmoEntity>(*m_document), shown);
     return true;
 }
 
@@ -367,7 +450,9 @@ bool ZavoviManager::Impl::updateSafeFrame(const ArtRenderTarget& art) {
     const float height = camera.ratio != 0.0 ? width / float(camera.ratio) : width;
     const glm::mat4 ahead = glm::translate(glm::mat4(1.0f), glm::vec3(0.0f, 0.0f, -kOverlayDistance));
     const glm::mat4 extent = glm::scale(glm::mat4(1.0f), glm::vec3(width, height, 1.0f));
-    setMatrix(frame->transform.get(), camera.transform.matrix() * ahead * extent);
+    const glm::mat4 shown = camera.transform.matrix() * ahead * extent;
+    setMatrix(frame->transform.get(), shown);
+    noteOverlayShown(helperEntity<SafeFrameEntity>(*m_document), shown);
     return true;
 }
 
@@ -407,6 +492,9 @@ bool ZavoviManager::Impl::updateLightGizmos() {
                                            glm::vec3(radius, radius, kConeLength));
         setMatrix(gizmo.transform.get(), matrix);
         setMatrix(gizmo.transformAuxiliary.get(), matrix);
+        if (cone) {
+            noteOverlayShown(helperEntity<SpotLightGizmoEntity>(*m_document), matrix);
+        }
 
         // The light looks along its negative z axis at the point its target distance away.
         const glm::vec3 axis = transform.worldRotation() * glm::vec3(0.0f, 0.0f, 1.0f);
@@ -455,7 +543,11 @@ bool ZavoviManager::Impl::updateBoundingBoxes() {
                   "zavovi::ResourceManager::state())");
         const glm::mat4 extent =
             placement((bounds.min + bounds.max) * 0.5f, glm::vec3(0.0f), (bounds.max - bounds.min) * 0.5f);
-        setMatrix(frame.transform.get(), entities.get<Transform>(entity).matrix() * extent);
+        const glm::mat4 shown = entities.get<Transform>(entity).matrix() * extent;
+        setMatrix(frame.transform.get(), shown);
+        if (box) {
+            noteOverlayShown(helperEntity<BoundingBoxEntity>(*m_document), shown);
+        }
     }
     return true;
 }
@@ -540,10 +632,7 @@ PickResult ZavoviManager::Impl::resolveOverlayPick(const zavovi::WorldPick& pick
         if (const std::optional<std::uint32_t> handle =
                 overlayMaterialKind(*m_document, *entity, &gizmoHandle)) {
             result.handle = handle;
-            // The transform gizmo's handles turn and move about its centre.
-            if (*handle >= 1 && *handle <= 9 && m_gizmoOrigin) {
-                result.origin = *m_gizmoOrigin;
-            }
+            setHandleOrigin(result);
             return result;
         }
     }
