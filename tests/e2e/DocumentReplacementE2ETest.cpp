@@ -80,6 +80,14 @@ protected:
         return reader.document().entitiesOfType(Type::Material).size();
     }
 
+    // Writes the site project at `project`, counts its materials as saved, opens it from the
+    // welcome window and adds a material: the main window, titled as modified, in `main`.
+    void openAnEditedSite(const fs::path& project, std::size_t& materials, std::optional<Window>& main) {
+        writeSiteProject(project);
+        materials = materialsIn(project);
+        ASSERT_NO_FATAL_FAILURE(openTheSiteAndAddAMaterial(project, main));
+    }
+
     // Opens `project` (the site) from the welcome window and adds a material through the palette:
     // the main window, titled as modified, in `main`.
     void openTheSiteAndAddAMaterial(const fs::path& project, std::optional<Window>& main) {
@@ -436,11 +444,9 @@ TEST_F(DocumentReplacementE2E, ADateAndATimeTypedAfterTabOrAClickAreStoredWholeO
 TEST_F(DocumentReplacementE2E, DiscardThenOpenInOneGoAsksOnceAndSavesNothing) {
     ProgramDriver& x = driver();
     const fs::path project = x.desktop() / "Site.slnx";
-    writeSiteProject(project);
-    const std::size_t materials = materialsIn(project);
-
+    std::size_t materials = 0;
     std::optional<Window> main;
-    ASSERT_NO_FATAL_FAILURE(openTheSiteAndAddAMaterial(project, main));
+    ASSERT_NO_FATAL_FAILURE(openAnEditedSite(project, materials, main));
     ASSERT_TRUE(keysTo(*main, "ctrl+n"));
     const std::optional<Window> question = x.waitForNewWindow({*main}, windowDeadline);
     ASSERT_TRUE(question) << "New asks nothing about the changes";
@@ -513,11 +519,9 @@ TEST_F(DocumentReplacementE2E, AKeyTypedBeforeAQuestionClosedActsInTheWindowThat
 TEST_F(DocumentReplacementE2E, KeysTypedBeforeTheQuestionShowedAnswerIt) {
     ProgramDriver& x = driver();
     const fs::path project = x.desktop() / "Site.slnx";
-    writeSiteProject(project);
-    const std::size_t materials = materialsIn(project);
-
+    std::size_t materials = 0;
     std::optional<Window> main;
-    ASSERT_NO_FATAL_FAILURE(openTheSiteAndAddAMaterial(project, main));
+    ASSERT_NO_FATAL_FAILURE(openAnEditedSite(project, materials, main));
     ASSERT_TRUE(x.focus(*main));
     ASSERT_EQ(x.run({"xdotool", "key", "--clearmodifiers", "--delay", "0", "ctrl+n", "Tab", "space", "ctrl+o"}).status,
               0);
