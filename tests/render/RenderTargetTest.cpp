@@ -655,6 +655,21 @@ void linkRealOverlay(test::ManagerScene& scene, entt::entity overlay, const std:
     registry.emplace_or_replace<Changed<LinkComponent<ObjectDefinitionComponent>>>(overlay);
 }
 
+// The transform gizmo as the program shows it: its mesh, each part in the material that names
+// its handle.
+void linkTransformGizmo(test::ManagerScene& scene, const Uri& uri) {
+    linkRealOverlay(scene, helperEntity<GizmoEntity>(scene.document), "gizmo", gizmo::transformMesh(uri),
+                    {{{"axis", "x"}},
+                     {{"axis", "y"}},
+                     {{"axis", "z"}},
+                     {{"center", ""}},
+                     {{"plane", "yz"}},
+                     {{"plane", "xz"}},
+                     {{"plane", "xy"}},
+                     {{"arc", "y"}},
+                     {{"scale", "y"}}});
+}
+
 // The handles under every second pixel of the target each way, row by row; a press past
 // `deadline` is not asked. `slowest` takes the longest answer's seconds.
 std::vector<std::optional<PickResult>>
@@ -709,16 +724,7 @@ TEST_F(RenderTargets, AGizmoHandleWhileAPictureIsUnderWayAnswersAtOnceAsTheKitsP
     zavovi().update(window(), nullptr);
     // Linked after the tick, which would take the links' change markers for its own.
     const Uri uri(std::string(kOverlayScheme), "test", "mesh");
-    linkRealOverlay(scene, helperEntity<GizmoEntity>(scene.document), "gizmo", gizmo::transformMesh(uri),
-                    {{{"axis", "x"}},
-                     {{"axis", "y"}},
-                     {{"axis", "z"}},
-                     {{"center", ""}},
-                     {{"plane", "yz"}},
-                     {{"plane", "xz"}},
-                     {{"plane", "xy"}},
-                     {{"arc", "y"}},
-                     {{"scale", "y"}}});
+    linkTransformGizmo(scene, uri);
     linkRealOverlay(scene, helperEntity<CompassGizmoEntity>(scene.document), "compassGizmo",
                     gizmo::compassMesh(uri),
                     {{{"primary", "standard"}},
@@ -798,16 +804,7 @@ TEST_F(RenderTargets, AnAuxiliaryGizmoWhileAPictureIsUnderWayAnswersAtOnceAsTheK
                 orthoCameraSize(scene.document, side) == glm::vec2(5.0f, 5.0f));
     // Linked after the tick, which would take the links' change markers for its own.
     const Uri uri(std::string(kOverlayScheme), "test", "mesh");
-    linkRealOverlay(scene, helperEntity<GizmoEntity>(scene.document), "gizmo", gizmo::transformMesh(uri),
-                    {{{"axis", "x"}},
-                     {{"axis", "y"}},
-                     {{"axis", "z"}},
-                     {{"center", ""}},
-                     {{"plane", "yz"}},
-                     {{"plane", "xz"}},
-                     {{"plane", "xy"}},
-                     {{"arc", "y"}},
-                     {{"scale", "y"}}});
+    linkTransformGizmo(scene, uri);
     linkRealOverlay(scene, helperEntity<CameraGizmoEntity>(scene.document), "cameraGizmo",
                     gizmo::cameraMesh(uri), {{}, {}});
     linkRealOverlay(scene, helperEntity<CameraTargetGizmoEntity>(scene.document), "cameraTargetGizmo",
