@@ -206,8 +206,10 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(RenderEngineImages, AnArtPanoramaIsDrawnAFrameAPollOnTheKitsThreadAndACancelActsAtOnce) {
     using Clock = std::chrono::steady_clock;
     constexpr std::uint32_t kFace = 200;
-    // Twenty microseconds a pixel: each frame of a face costs at least 0.8 s.
-    constexpr std::int64_t kPixelNanoseconds = 20000;
+    // Fifty microseconds a pixel: each frame of a face costs at least 2 s, well beyond the
+    // sanitized program's own slowest tick on two loaded cores (0.51 s was seen there), so that
+    // only a tick that waits for a frame reaches half of one.
+    constexpr std::int64_t kPixelNanoseconds = 50000;
     const Clock::duration frameCost = std::chrono::nanoseconds(kPixelNanoseconds * kFace * kFace);
     const entt::entity shot = addShot("cancelled-panorama.png", false, kFace);
     ASSERT_TRUE(setRenderType(scene.document, shot, RenderType::Panorama));
