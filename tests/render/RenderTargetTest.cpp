@@ -110,6 +110,54 @@ protected:
 
     RED::IWindow* window() { return engine.kitWindow(); }
     ZavoviManager& zavovi() { return engine.zavovi(); }
+
+    // Runs `act` while a picture is drawn on the kit's thread, starting one if none is (an ended
+    // picture is taken back first); true when the picture was still being drawn once `act` had
+    // returned, so that all `act` saw was seen mid-picture. The test sets the picture's cost.
+    template <typename Act>
+    bool midPicture(Act&& act) {
+        if (!window()->IsFrameDrawing()) {
+            if (zavovi().pictureUnderWay()) {
+                EXPECT_TRUE(engine.finishPicture(true));
+            }
+            engine.startFrame(true);
+            EXPECT_TRUE(zavovi().pictureUnderWay());
+        }
+        act();
+        return window()->IsFrameDrawing();
+    }
+
+    // Answers `count` questions, each given while a dear picture is drawn: a question whose answer
+    // came only once its picture had ended is asked again during the next picture, so that every
+    // answer kept was given mid-picture however slow the machine. One that ends its picture three
+    // times running waits for the picture, and fails. `slowest` is the longest answer kept.
+    template <typename Answer, typename Question>
+    std::vector<Answer> askedMidPicture(std::size_t count, Question&& question, double& slowest) {
+        std::vector<Answer> answers;
+        answers.reserve(count);
+        int endedDuring = 0;
+        while (answers.size() < count) {
+            std::optional<Answer> answer;
+            double took = 0.0;
+            const bool drawn = midPicture([&] {
+                const auto asked = std::chrono::steady_clock::now();
+                answer = question(answers.size());
+                took = std::chrono::duration<double>(std::chrono::steady_clock::now() - asked).count();
+            });
+            if (!drawn) {
+                if (++endedDuring == 3) {
+                    ADD_FAILURE() << "question " << answers.size()
+                                  << " is answered only once the picture has ended, three pictures running";
+                    return answers;
+                }
+                continue;
+            }
+            endedDuring = 0;
+            slowest = std::max(slowest, took);
+            answers.push_back(std::move(*answer));
+        }
+        return answers;
+    }
     Registry& registry() { return scene.document.registry(); }
 
     void selectCamera(entt::entity camera) {
@@ -549,18 +597,20 @@ TEST_F(RenderTargets, QuestionsWhileAPictureIsUnderWayAnswerAtOnceAsTheWorldsPic
         std::optional<PickResult> pick;
         std::optional<ViewRay> ray;
     };
-    // Every third pixel each way; a question asked past `deadline` is not asked (a pick that
-    // waits or draws would otherwise hold the test for minutes).
-    const auto ask = [&](entt::entity ignored, std::chrono::steady_clock::time_point deadline =
-                                                   std::chrono::steady_clock::time_point::max()) {
+    // Every third pixel each way.
+    std::vector<glm::uvec2> pixels;
+    for (std::uint32_t y = 1; y < 48; y += 3) {
+        for (std::uint32_t x = 1; x < 64; x += 3) {
+            pixels.emplace_back(x, y);
+        }
+    }
+    const auto answerAt = [&](const glm::uvec2& pixel, entt::entity ignored) {
+        return Answer{art.pickAt(pixel.x, pixel.y, ignored), art.rayAt(pixel.x, pixel.y)};
+    };
+    const auto ask = [&](entt::entity ignored) {
         std::vector<Answer> answers;
-        for (std::uint32_t y = 1; y < 48; y += 3) {
-            for (std::uint32_t x = 1; x < 64; x += 3) {
-                if (std::chrono::steady_clock::now() > deadline) {
-                    return answers;
-                }
-                answers.push_back({art.pickAt(x, y, ignored), art.rayAt(x, y)});
-            }
+        for (const glm::uvec2& pixel : pixels) {
+            answers.push_back(answerAt(pixel, ignored));
         }
         return answers;
     };
@@ -589,25 +639,28 @@ TEST_F(RenderTargets, QuestionsWhileAPictureIsUnderWayAnswerAtOnceAsTheWorldsPic
             << "the grid meets instance " << std::uint32_t(instance) << " in slot " << slot.value_or(99);
     }
 
-    // A picture of several seconds is started on the kit's thread; the questions do not wait.
+    // Pictures of several seconds are drawn on the kit's thread; the questions do not wait.
     ASSERT_EQ(setenv("RED_TEST_PIXEL_NANOSECONDS", "400000", 1), 0);
-    engine.startFrame(true);
-    ASSERT_TRUE(zavovi().pictureUnderWay());
-    const auto start = std::chrono::steady_clock::now();
-    const auto deadline = start + std::chrono::seconds(2);
-    const std::vector<Answer> offKit = ask(entt::null, deadline);
-    const std::vector<Answer> offKitWithout = ask(twice, deadline);
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    EXPECT_TRUE(window()->IsFrameDrawing()) << "answered while the picture was still drawn";
-    EXPECT_LT(seconds, 0.5);
+    double slowest = 0.0;
+    const std::vector<Answer> offKit = askedMidPicture<Answer>(
+        pixels.size(), [&](std::size_t i) { return answerAt(pixels[i], entt::null); }, slowest);
+    const std::vector<Answer> offKitWithout = askedMidPicture<Answer>(
+        pixels.size(), [&](std::size_t i) { return answerAt(pixels[i], twice); }, slowest);
+    EXPECT_LT(slowest, 0.5) << "a question waited for the picture";
     EXPECT_EQ(art.size(), Size(64, 48));
-    EXPECT_FALSE(art.resize({60, 40})) << "a resize waits for the picture's end, not the hand";
+    bool resized = true;
+    bool seenMidPicture = false;
+    for (int tries = 0; tries < 3 && !seenMidPicture; ++tries) {
+        seenMidPicture = midPicture([&] { resized = art.resize({60, 40}); });
+    }
+    ASSERT_TRUE(seenMidPicture);
+    EXPECT_FALSE(resized) << "a resize waits for the picture's end, not the hand";
     ASSERT_TRUE(engine.finishPicture(true));
     ASSERT_EQ(unsetenv("RED_TEST_PIXEL_NANOSECONDS"), 0);
     EXPECT_TRUE(art.resize({64, 40})) << "and is made once it has ended";
 
     const auto compare = [](const std::vector<Answer>& expected, const std::vector<Answer>& actual) {
-        ASSERT_EQ(actual.size(), expected.size()) << "questions left unasked after two seconds";
+        ASSERT_EQ(actual.size(), expected.size()) << "questions left unasked";
         for (std::size_t i = 0; i < expected.size(); ++i) {
             SCOPED_TRACE(i);
             ASSERT_EQ(actual[i].pick.has_value(), expected[i].pick.has_value());
@@ -670,21 +723,22 @@ void linkTransformGizmo(test::ManagerScene& scene, const Uri& uri) {
                      {{"scale", "y"}}});
 }
 
-// The handles under every second pixel of the target each way, row by row; a press past
-// `deadline` is not asked. `slowest` takes the longest answer's seconds.
-std::vector<std::optional<PickResult>>
-handlesOver(RenderTarget& target, std::chrono::steady_clock::time_point deadline, double& slowest) {
-    std::vector<std::optional<PickResult>> answers;
+// Every second pixel of the target each way, row by row.
+std::vector<glm::uvec2> everySecondPixel(const RenderTarget& target) {
+    std::vector<glm::uvec2> pixels;
     for (std::uint32_t y = 0; y < target.size().y; y += 2) {
         for (std::uint32_t x = 0; x < target.size().x; x += 2) {
-            const auto asked = std::chrono::steady_clock::now();
-            if (asked > deadline) {
-                return answers;
-            }
-            answers.push_back(target.handleAt(x, y));
-            slowest = std::max(
-                slowest, std::chrono::duration<double>(std::chrono::steady_clock::now() - asked).count());
+            pixels.emplace_back(x, y);
         }
+    }
+    return pixels;
+}
+
+// The handles under `pixels`, asked between pictures.
+std::vector<std::optional<PickResult>> handlesOver(RenderTarget& target, const std::vector<glm::uvec2>& pixels) {
+    std::vector<std::optional<PickResult>> answers;
+    for (const glm::uvec2& pixel : pixels) {
+        answers.push_back(target.handleAt(pixel.x, pixel.y));
     }
     return answers;
 }
@@ -693,7 +747,7 @@ handlesOver(RenderTarget& target, std::chrono::steady_clock::time_point deadline
 // reference point, point and normal.
 void expectTheKitsHandles(const std::vector<std::optional<PickResult>>& kit,
                           const std::vector<std::optional<PickResult>>& offKit, std::uint32_t columns) {
-    ASSERT_EQ(offKit.size(), kit.size()) << "presses left unasked after three seconds";
+    ASSERT_EQ(offKit.size(), kit.size()) << "presses left unasked";
     for (std::size_t i = 0; i < kit.size(); ++i) {
         SCOPED_TRACE(testing::Message() << "pixel " << (i % columns) * 2 << ", " << (i / columns) * 2);
         ASSERT_EQ(offKit[i].has_value(), kit[i].has_value());
@@ -750,9 +804,8 @@ TEST_F(RenderTargets, AGizmoHandleWhileAPictureIsUnderWayAnswersAtOnceAsTheKitsP
     zavovi().updateOverlays(art);
     ASSERT_TRUE(zavovi().gizmoShown());
 
-    double kitSlowest = 0.0;
-    const std::vector<std::optional<PickResult>> kit =
-        handlesOver(*art, std::chrono::steady_clock::time_point::max(), kitSlowest);
+    const std::vector<glm::uvec2> pixels = everySecondPixel(*art);
+    const std::vector<std::optional<PickResult>> kit = handlesOver(*art, pixels);
     std::set<std::uint32_t> handles;
     std::size_t hidden = 0;
     for (const std::optional<PickResult>& answer : kit) {
@@ -765,14 +818,11 @@ TEST_F(RenderTargets, AGizmoHandleWhileAPictureIsUnderWayAnswersAtOnceAsTheKitsP
     EXPECT_EQ(handles, (std::set<std::uint32_t>{1, 2, 3, 4, 5, 6, 7, 8, 9})) << "the grid meets every handle";
     EXPECT_GT(hidden, 0u) << "the grid meets the compass or the box's lines";
 
-    // A picture of several seconds is started on the kit's thread; the presses do not wait.
+    // Pictures of several seconds are drawn on the kit's thread; the presses do not wait.
     ASSERT_EQ(setenv("RED_TEST_PIXEL_NANOSECONDS", "400000", 1), 0);
-    engine.startFrame(true);
-    ASSERT_TRUE(zavovi().pictureUnderWay());
     double slowest = 0.0;
-    const std::vector<std::optional<PickResult>> offKit =
-        handlesOver(*art, std::chrono::steady_clock::now() + std::chrono::seconds(3), slowest);
-    EXPECT_TRUE(window()->IsFrameDrawing()) << "answered while the picture was still drawn";
+    const std::vector<std::optional<PickResult>> offKit = askedMidPicture<std::optional<PickResult>>(
+        pixels.size(), [&](std::size_t i) { return art->handleAt(pixels[i].x, pixels[i].y); }, slowest);
     EXPECT_LT(slowest, 0.5) << "a press waited for the picture";
     ASSERT_TRUE(engine.finishPicture(true));
     ASSERT_EQ(unsetenv("RED_TEST_PIXEL_NANOSECONDS"), 0);
@@ -820,9 +870,8 @@ TEST_F(RenderTargets, AnAuxiliaryGizmoWhileAPictureIsUnderWayAnswersAtOnceAsTheK
     zavovi().updateOverlays(art);
     ASSERT_TRUE(zavovi().gizmoShown());
 
-    double kitSlowest = 0.0;
-    const std::vector<std::optional<PickResult>> kit =
-        handlesOver(aux, std::chrono::steady_clock::time_point::max(), kitSlowest);
+    const std::vector<glm::uvec2> pixels = everySecondPixel(aux);
+    const std::vector<std::optional<PickResult>> kit = handlesOver(aux, pixels);
     std::set<std::uint32_t> handles;
     std::size_t none = 0;
     for (const std::optional<PickResult>& answer : kit) {
@@ -840,12 +889,9 @@ TEST_F(RenderTargets, AnAuxiliaryGizmoWhileAPictureIsUnderWayAnswersAtOnceAsTheK
     EXPECT_GT(none, 0u) << "the grid meets the camera's view lines";
 
     ASSERT_EQ(setenv("RED_TEST_PIXEL_NANOSECONDS", "400000", 1), 0);
-    engine.startFrame(true);
-    ASSERT_TRUE(zavovi().pictureUnderWay());
     double slowest = 0.0;
-    const std::vector<std::optional<PickResult>> offKit =
-        handlesOver(aux, std::chrono::steady_clock::now() + std::chrono::seconds(3), slowest);
-    EXPECT_TRUE(window()->IsFrameDrawing()) << "answered while the picture was still drawn";
+    const std::vector<std::optional<PickResult>> offKit = askedMidPicture<std::optional<PickResult>>(
+        pixels.size(), [&](std::size_t i) { return aux.handleAt(pixels[i].x, pixels[i].y); }, slowest);
     EXPECT_LT(slowest, 0.5) << "a press waited for the picture";
     ASSERT_TRUE(engine.finishPicture(true));
     ASSERT_EQ(unsetenv("RED_TEST_PIXEL_NANOSECONDS"), 0);
