@@ -67,6 +67,7 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QDoubleSpinBox>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QImage>
 #include <QLabel>
@@ -99,6 +100,7 @@
 #include <deque>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <mutex>
 #include <string>
 #include <system_error>
@@ -1600,6 +1602,101 @@ TEST_F(MenusTest, WhatComesWhileASaveWritesTheFileWaitsForItAndAnEditMadeMeanwhi
     file().open(text(project));
     ASSERT_TRUE(settle());
     EXPECT_NE(anyMaterialNamed("Elm"), entt::null) << "the edit made during the first save was lost";
+}
+
+// A save whose file work lasts: its progress box shows a second after it began, with the
+// window's edits going on, and its Cancel ends the save at once. Nothing is asked, the file on disk
+// stays as it was, the project stays modified and the box goes; the next save writes the edit.
+TEST_F(MenusTest, ASaveThatLastsShowsItsProgressAndItsCancelLeavesTheFileAndTheEditsAsTheyWere) {
+    start();
+    const fs::path project = files.path() / "Atelier.slnx";
+    ASSERT_TRUE(dawn::setArchetypeName(document(), document().createArchetype(Type::Material), "Oak"));
+    ModalAnswers first;
+    first.files({text(project)});
+    run(first, [&] { file().saveAsAction()->trigger(); });
+    ASSERT_EQ(document().path(), project);
+    const auto bytesOf = [](const fs::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const auto progressBox = []() -> QWidget* {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (widget->objectName() == "saveProgress" && widget->isVisible()) {
+                return widget;
+            }
+        }
+        return nullptr;
+    };
+
+    std::mutex mutex;
+    std::condition_variable answered;
+    bool released = false;
+    // The file work waits after its first chunk until the box has been answered.
+    system().storageManagerImpl().setSaveProbe([&] {
+        std::unique_lock lock(mutex);
+        answered.wait_for(lock, std::chrono::seconds(30), [&] { return released; });
+    });
+    const char* names[] = {"Light oak", "Dark oak"};
+    for (const QString theme : {"Light", "Dark"}) {
+        controller->themeManager().setCurrentTheme(theme);
+        const std::string name = names[theme == "Dark" ? 1 : 0];
+        ASSERT_TRUE(dawn::setArchetypeName(document(), anyMaterialNamed(theme == "Dark" ? "Light oak" : "Oak"), name));
+        const std::string before = bytesOf(project);
+        {
+            const std::lock_guard lock(mutex);
+            released = false;
+        }
+        bool shown = false;
+        // Answers the box once the save's file work waits, from the event loop the save turns.
+        const auto answerTheBox = [&] {
+            QElapsedTimer waited;
+            waited.start();
+            QWidget* box = nullptr;
+            while (box == nullptr && waited.elapsed() < 20000) {
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+                box = progressBox();
+            }
+            shown = box != nullptr;
+            if (box != nullptr) {
+                savePicture(box->grab(), QString("box-save-progress-%1.png").arg(theme.toLower()));
+                const QList<QPushButton*> buttons = box->findChildren<QPushButton*>();
+                EXPECT_EQ(buttons.size(), 1);
+                if (!buttons.isEmpty()) {
+                    EXPECT_EQ(buttons.front()->text(), "Cancel");
+                    QTest::mouseClick(buttons.front(), Qt::LeftButton);
+                }
+                EXPECT_EQ(progressBox(), nullptr) << "the box stays after its Cancel";
+            }
+            {
+                const std::lock_guard lock(mutex);
+                released = true;
+            }
+            answered.notify_all();
+        };
+        ModalAnswers none;
+        run(none, [&] {
+            QTimer::singleShot(0, &controller->systemController(), answerTheBox);
+            file().saveAction()->trigger();
+        });
+        EXPECT_TRUE(shown) << "no progress box while the save lasted";
+        EXPECT_TRUE(none.seen.empty()) << "the cancelled save asked " << none.seen.front().toStdString();
+        EXPECT_FALSE(document().isSaving());
+        EXPECT_EQ(bytesOf(project), before) << "the cancelled save changed the file";
+        EXPECT_NE(document().modifiedFlags(), 0u) << "the cancelled save counts as saved";
+        ASSERT_TRUE(settle());
+        EXPECT_EQ(progressBox(), nullptr);
+    }
+    system().storageManagerImpl().setSaveProbe({});
+    controller->themeManager().setCurrentTheme("Light");
+    ModalAnswers none;
+    run(none, [&] { file().saveAction()->trigger(); });
+    EXPECT_TRUE(none.seen.empty());
+    EXPECT_EQ(document().modifiedFlags(), 0u);
+    file().newAction()->trigger();
+    ASSERT_TRUE(settle());
+    file().open(text(project));
+    ASSERT_TRUE(settle());
+    EXPECT_NE(anyMaterialNamed("Dark oak"), entt::null) << "the save after the cancelled ones did not write";
 }
 
 // A Save As that fails on an unedited project: the box names the file, shortened when its name

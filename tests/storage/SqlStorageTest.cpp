@@ -456,5 +456,53 @@ TEST_F(SqlStorageTest, PlainNamesThatAreSqlKeywordsWork) {
     EXPECT_EQ(store.tables(), Strings{kSqlDefault});
 }
 
+// A copy of several steps tells its share after each step, and ends, throwing, once told to; an
+// interrupted connection ends the statement under way, and runs the later ones.
+TEST_F(SqlStorageTest, ACopyAndTheStatementsOfAConnectionEndWhenTheyAreToldTo) {
+    {
+        SqlStorage store(file(), Mode::Create, false);
+        store.runAsOneTransaction([&] {
+            for (std::uint32_t i = 0; i < 30; ++i) {
+                store.write("part" + std::to_string(i), test::patternBytes(500000, i), {}, kSqlDefault);
+            }
+        });
+    }
+    SqlStorage store(file(), Mode::OpenExisting, false);
+    std::vector<double> shares;
+    store.copyTo(file("whole.slnx"), [&](double share) {
+        shares.push_back(share);
+        return true;
+    });
+    ASSERT_GE(shares.size(), 3u) << "a copy of 15 MB in one step";
+    EXPECT_TRUE(std::is_sorted(shares.begin(), shares.end()));
+    EXPECT_GT(shares.front(), 0.0);
+    EXPECT_LT(shares.back(), 1.0);
+    EXPECT_TRUE(SqlStorage(file("whole.slnx"), Mode::ReadOnly, false).isIntact());
+
+    int steps = 0;
+    EXPECT_EQ(errorOf<Storage::Error>([&] {
+                  store.copyTo(file("ended.slnx"), [&](double) { return ++steps < 2; });
+              }),
+              Storage::Error::SqlFailed);
+    EXPECT_EQ(steps, 2) << "the copy went on after it was told to end";
+
+    // Interrupted in the middle of a walk of the chunks, the walk fails at its next row; the
+    // statements after it run as before.
+    int walked = 0;
+    EXPECT_EQ(errorOf<Storage::Error>([&] {
+                  store.forEachChunk(
+                      [&](Storage::Metadata&&, Storage::Options, bool) {
+                          if (++walked == 5) {
+                              store.interrupt();
+                          }
+                      },
+                      kSqlDefault);
+              }),
+              Storage::Error::SqlFailed);
+    EXPECT_EQ(walked, 5) << "the walk went on after it was interrupted";
+    EXPECT_TRUE(store.isIntact());
+    EXPECT_EQ(store.loadChunk("part3", kSqlDefault), test::patternBytes(500000, 3));
+}
+
 } // namespace
 } // namespace quorin::dawn

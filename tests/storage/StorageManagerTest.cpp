@@ -600,6 +600,61 @@ TEST_F(StorageManagerTest, ASaveStoppedHalfWayLeavesTheOldFileWhole) {
     EXPECT_EQ(folderEntries(m_projects.path()), entries);
 }
 
+// A save cancelled at any point of its file work before the file is in place: as it begins, while
+// it writes the changes, while it checks the new file. It throws Cancelled with the cause, the old
+// file stays whole and alone in its folder, the project stays modified, and the next save writes.
+TEST_F(StorageManagerTest, ASaveCancelledBeforeItsFileIsInPlaceLeavesTheOldFileWhole) {
+    struct Case {
+        const char* name;
+        int runnerCall; // the file work's part that is cancelled as it begins; 0: none
+        int chunk;      // the chunk written after which it is cancelled; 0: none
+    };
+    const Case cases[] = {{"as it begins", 1, 0}, {"while the changes are written", 0, 10}, {"while it checks", 2, 0}};
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.name);
+        const fs::path file = makeHouse(std::string(each.name) + ".slnx");
+        m_manager->open(file);
+        for (int i = 0; i < 20; ++i) {
+            writeThroughProxy("chunk" + std::to_string(i), "new " + std::to_string(i));
+        }
+        const DataBuffer before = test::readFileBytes(file);
+        const Strings entries = folderEntries(m_projects.path());
+        int calls = 0;
+        m_manager->setFileWorkRunner([&](const std::function<void()>& work) {
+            if (++calls == each.runnerCall) {
+                m_manager->cancelFileWork();
+            }
+            work();
+        });
+        int written = 0;
+        m_manager->setSaveProbe([&] {
+            if (++written == each.chunk) {
+                m_manager->cancelFileWork();
+            }
+        });
+        std::optional<StorageManager::Error> error;
+        std::string reason;
+        try {
+            m_manager->save();
+        } catch (const StorageManager::Exception& exception) {
+            error = exception.value();
+            reason = exception.what();
+        }
+        EXPECT_EQ(error, StorageManager::Error::Cancelled) << reason;
+        EXPECT_NE(reason.find(StorageManager::saveCancelled), std::string::npos) << reason;
+        EXPECT_EQ(test::readFileBytes(file), before);
+        EXPECT_EQ(folderEntries(m_projects.path()), entries);
+        EXPECT_TRUE(m_manager->isModified());
+
+        m_manager->setSaveProbe({});
+        m_manager->save();
+        EXPECT_EQ(test::liveChunks(file).at("chunk19"), "new 19");
+        EXPECT_FALSE(m_manager->isModified());
+        EXPECT_EQ(m_manager->fileWorkDone(), 1.0);
+        m_manager->setFileWorkRunner({});
+    }
+}
+
 // Save and Save As with their file work on a thread of their own, while the document writes to
 // the working copy (once the work has begun to read it): the writes wait for the reading, the
 // file holds the working copy as it stood when the reading began, whole, and the project stays

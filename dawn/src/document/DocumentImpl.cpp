@@ -55,6 +55,8 @@ std::string describe(StorageManager::Error error) {
         return "the file was written by a newer version of the program";
     case StorageManager::Error::ChangedOnDisk:
         return StorageManager::changedOnDisk;
+    case StorageManager::Error::Cancelled:
+        return StorageManager::saveCancelled;
     case StorageManager::Error::ProjectUnavailable:
         break;
     }
@@ -588,6 +590,14 @@ bool DocumentImpl::guardedSave(const char* operation, const std::filesystem::pat
     try {
         std::forward<Call>(call)();
         return true;
+    } catch (const StorageManager::Exception& exception) {
+        m_impl->lastSaveFailure = describeCurrentException();
+        // The user ended it: the log says so, and no failure is reported.
+        if (exception.value() == StorageManager::Error::Cancelled) {
+            m_impl->logger.info(source, saveFailedCode, "{}() : {}", operation, m_impl->lastSaveFailure);
+        } else {
+            m_impl->logger.critical(source, saveFailedCode, "{}() : {}", operation, m_impl->lastSaveFailure);
+        }
     } catch (...) {
         m_impl->lastSaveFailure = describeCurrentException();
         m_impl->logger.critical(source, saveFailedCode, "{}() : {}", operation, m_impl->lastSaveFailure);
@@ -678,6 +688,14 @@ void DocumentImpl::setFileWorkRunner(FileWorkRunner runner) {
 
 bool DocumentImpl::isSaving() const {
     return m_impl->saving;
+}
+
+void DocumentImpl::cancelSave() {
+    m_impl->storageManager->cancelFileWork();
+}
+
+double DocumentImpl::saveProgress() const {
+    return m_impl->storageManager->fileWorkDone();
 }
 
 bool DocumentImpl::isOpenElsewhere(const std::filesystem::path& path) const {

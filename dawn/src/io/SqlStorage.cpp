@@ -657,7 +657,7 @@ void SqlStorage::waitForLocks(std::chrono::milliseconds wait) {
     m_database->setBusyTimeout(static_cast<int>(wait.count()));
 }
 
-void SqlStorage::copyTo(const fs::path& target) const {
+void SqlStorage::copyTo(const fs::path& target, const std::function<bool(double)>& goOn) const {
     guarded(m_path, "Copying the database", Error::SqlFailed, [&] {
         const char* layer = LongNames::instance().layerFor(target);
         SQLite::Database destination(target.c_str(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE, 0, layer);
@@ -665,10 +665,24 @@ void SqlStorage::copyTo(const fs::path& target) const {
             LongNames::keepJournalInMemory(destination);
         }
         SQLite::Backup backup(destination, *m_database);
-        if (backup.executeStep(-1) != SQLITE_DONE) {
+        // 1,024 pages (4 MB) a step: the copy is looked at, and may be ended, several times a second.
+        constexpr int kStepPages = 1024;
+        int result = SQLITE_OK;
+        while ((result = backup.executeStep(goOn ? kStepPages : -1)) == SQLITE_OK) {
+            const int total = backup.getTotalPageCount();
+            const double share = total > 0 ? 1.0 - double(backup.getRemainingPageCount()) / total : 1.0;
+            if (goOn && !goOn(share)) {
+                throw SQLite::Exception("the copy was ended before it was whole");
+            }
+        }
+        if (result != SQLITE_DONE) {
             throw SQLite::Exception("the copy did not complete");
         }
     });
+}
+
+void SqlStorage::interrupt() const {
+    sqlite3_interrupt(m_database->getHandle());
 }
 
 } // namespace quorin::dawn

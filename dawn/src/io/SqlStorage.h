@@ -106,8 +106,14 @@ public:
     // it fails (none by default).
     void waitForLocks(std::chrono::milliseconds wait);
     // Writes a consistent copy of the whole database into the file at `target`, replacing what
-    // it holds. Throws Storage::Exception SqlFailed.
-    void copyTo(const std::filesystem::path& target) const;
+    // it holds, a step of pages at a time. `goOn`, when given, is told the share copied after each
+    // step and ends the copy by answering false. Throws Storage::Exception SqlFailed, also when the
+    // copy was ended.
+    void copyTo(const std::filesystem::path& target, const std::function<bool(double)>& goOn = {}) const;
+    // Ends the statements under way on this connection within a moment, a check of the whole
+    // file included: they fail as SQLite's interrupted statements do. Statements begun once none
+    // runs any more run as before. May be called from any thread while the connection is open.
+    void interrupt() const;
 
     // Whether a table name may be used: a letter or "_", then letters, digits and "_".
     [[nodiscard]] static bool isPlainName(std::string_view table);

@@ -25,7 +25,8 @@ public:
         NoVersion = 1,
         VersionTooNew = 2,
         ProjectUnavailable = 3,
-        ChangedOnDisk = 4
+        ChangedOnDisk = 4,
+        Cancelled = 5
     };
     using Exception = foundation::Exception<Error>;
     // The cause a save gives when the open project's file can no longer be read.
@@ -36,6 +37,8 @@ public:
         "the file was changed on disk since the project was opened or saved";
     // The cause a save gives when it is asked for while another save of this program runs.
     static constexpr const char* saveUnderWay = "another save of the project is under way";
+    // The cause a save gives when it was ended by cancelFileWork before its file was in place.
+    static constexpr const char* saveCancelled = "the save was cancelled";
     // The cause a save gives when the destination is a file this process may not write.
     static constexpr const char* fileNotWritable = "the file cannot be written";
     // The causes a save gives when the working copy cannot take the document's parts; ": ", the

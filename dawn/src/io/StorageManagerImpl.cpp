@@ -33,6 +33,10 @@ using ManagerException = StorageManager::Exception;
 // played back into a new file of the same name.
 constexpr const char* kCompanionSuffixes[] = {"-journal", "-wal", "-shm"};
 
+// The shares of a save's progress: the copy of the project file, then the changes written.
+constexpr double kCopiedShare = 0.6;
+constexpr double kWrittenShare = 0.9;
+
 void removeDatabaseFile(const fs::path& path) {
     std::error_code ignored;
     fs::remove(path, ignored);
@@ -463,7 +467,11 @@ void StorageManagerImpl::copyProjectIntoWorkingCopy() {
 // one removed, every table the working copy lacks dropped. Rows the working copy neither holds
 // nor marks stay as they are.
 void StorageManagerImpl::commitInto(SqlStorage& target, const SqlStorage& workingCopy) {
-    for (const std::string& table : workingCopy.tables()) {
+    const std::vector<std::string> tables = workingCopy.tables();
+    const double start = m_fileWorkDone.load();
+    for (std::size_t done = 0; done < tables.size(); ++done) {
+        m_fileWorkDone.store(start + (kWrittenShare - start) * double(done) / double(tables.size()));
+        const std::string& table = tables[done];
         if (!target.tableExists(table)) {
             target.createTable(table);
         }
@@ -478,6 +486,9 @@ void StorageManagerImpl::commitInto(SqlStorage& target, const SqlStorage& workin
                 if (m_saveProbe) {
                     m_saveProbe();
                 }
+                if (m_fileWorkCancelled.load()) {
+                    throw ManagerException(ManagerError::Cancelled, saveCancelled);
+                }
             },
             table);
     }
@@ -485,6 +496,38 @@ void StorageManagerImpl::commitInto(SqlStorage& target, const SqlStorage& workin
         if (!workingCopy.tableExists(table)) {
             target.dropTable(table);
         }
+    }
+}
+
+// Lists a connection of the file work for cancelFileWork while it lives; one opened after the
+// cancel is interrupted at once.
+class StorageManagerImpl::Interruptible {
+public:
+    Interruptible(const StorageManagerImpl& manager, const SqlStorage& connection)
+        : m_manager(manager), m_connection(connection) {
+        const std::lock_guard lock(m_manager.m_fileWorkMutex);
+        m_manager.m_fileWorkConnections.push_back(&m_connection);
+        if (m_manager.m_fileWorkCancelled.load()) {
+            m_connection.interrupt();
+        }
+    }
+    ~Interruptible() {
+        const std::lock_guard lock(m_manager.m_fileWorkMutex);
+        std::erase(m_manager.m_fileWorkConnections, &m_connection);
+    }
+    Interruptible(const Interruptible&) = delete;
+    Interruptible& operator=(const Interruptible&) = delete;
+
+private:
+    const StorageManagerImpl& m_manager;
+    const SqlStorage& m_connection;
+};
+
+void StorageManagerImpl::cancelFileWork() {
+    const std::lock_guard lock(m_fileWorkMutex);
+    m_fileWorkCancelled.store(true);
+    for (const SqlStorage* connection : m_fileWorkConnections) {
+        connection->interrupt();
     }
 }
 
@@ -504,10 +547,39 @@ void StorageManagerImpl::runFileWork(bool here, const std::function<void()>& wor
 // as it stood when the reading began. When the document writes its parts itself (`writeParts`),
 // all of it runs on the caller's thread, where the document lives.
 void StorageManagerImpl::writeProjectFile(const fs::path& destination, const std::function<void()>& writeParts) {
-    const auto fail = [&destination](const std::string& cause) {
+    m_fileWorkCancelled.store(false);
+    m_fileWorkDone.store(0.0);
+    const auto cancelled = [this] { return m_fileWorkCancelled.load(); };
+    // Whatever failed once the save was cancelled failed because it was: the statements
+    // interrupted, the copy ended. The save then says so, not that the disk failed.
+    const auto throwCancelled = [&destination] {
+        QUORIN_LOG("Saving to '" + destination.string() + "' was cancelled");
+        throw ManagerException(ManagerError::Cancelled, "Cannot save to '" + destination.string() +
+                                                            "': " + saveCancelled);
+    };
+    const auto fail = [&destination, &cancelled, &throwCancelled](const std::string& cause) {
+        if (cancelled()) {
+            throwCancelled();
+        }
         const std::string reason = "Cannot save to '" + destination.string() + "': " + cause;
         QUORIN_LOG(reason);
         throw ManagerException(ManagerError::CopyFailed, reason);
+    };
+    // The file work, which ends early once the save is cancelled.
+    const auto cancellable = [&](const std::function<void()>& work) {
+        runFileWork(static_cast<bool>(writeParts), [&] {
+            try {
+                work();
+            } catch (...) {
+                if (cancelled()) {
+                    throwCancelled();
+                }
+                throw;
+            }
+            if (cancelled()) {
+                throwCancelled();
+            }
+        });
     };
     // A file the user may only read is not replaced behind the permission's back.
     if (::access(destination.c_str(), F_OK) == 0 && ::access(destination.c_str(), W_OK) != 0) {
@@ -519,12 +591,11 @@ void StorageManagerImpl::writeProjectFile(const fs::path& destination, const std
     } catch (const std::exception& exception) {
         fail(exception.what());
     }
-    const bool here = static_cast<bool>(writeParts);
     // The file is not replaced by what can be rebuilt of it: something outside may be writing
     // it. Another file can be written from the working copy, when it holds it all.
     const bool rebuildable = m_workingCopyHoldsProject && !isSameFile(destination, m_projectPath);
     std::unique_ptr<SqlStorage> staging;
-    runFileWork(here, [&] {
+    cancellable([&] {
         if (m_project && !copyProjectFileTo(staged->path(), fail)) {
             if (!rebuildable) {
                 fail(sourceUnreadable);
@@ -538,17 +609,25 @@ void StorageManagerImpl::writeProjectFile(const fs::path& destination, const std
                 fail(exception.what());
             }
         }
+        m_fileWorkDone.store(kCopiedShare);
         staging = std::make_unique<SqlStorage>(staged->path(), SqlStorage::Mode::Create, false);
+        const Interruptible writing(*this, *staging);
         SqlStorage workingCopy(m_workingCopyPath, SqlStorage::Mode::ReadOnly, false);
+        const Interruptible reading(*this, workingCopy);
         workingCopy.waitForLocks(kLockWait);
         workingCopy.runAsOneTransaction(
             [&] { staging->runAsOneTransaction([&] { commitInto(*staging, workingCopy); }); });
+        m_fileWorkDone.store(kWrittenShare);
     });
     if (writeParts) {
         writePartsInto(staged->path(), writeParts);
     }
-    runFileWork(here, [&] {
-        const bool intact = staging->isIntact();
+    cancellable([&] {
+        bool intact = false;
+        {
+            const Interruptible checking(*this, *staging);
+            intact = staging->isIntact();
+        }
         staging.reset();
         if (!intact) {
             fail("the written file does not check out");
@@ -558,6 +637,7 @@ void StorageManagerImpl::writeProjectFile(const fs::path& destination, const std
         } catch (const fs::filesystem_error& exception) {
             fail(exception.what());
         }
+        m_fileWorkDone.store(1.0);
     });
     try {
         staged->replaceDestination();
@@ -576,8 +656,12 @@ bool StorageManagerImpl::copyProjectFileTo(const fs::path& target,
     try {
         // Through the open connection, which still reads a file deleted or replaced since; SQLite
         // serialises its use from the file work's thread with the document's reads through it.
-        m_project->copyTo(target);
+        m_project->copyTo(target, [this](double share) {
+            m_fileWorkDone.store(share * kCopiedShare);
+            return !m_fileWorkCancelled.load();
+        });
         const SqlStorage copy(target, SqlStorage::Mode::ReadOnly, false);
+        const Interruptible checking(*this, copy);
         if (copy.isIntact()) {
             return true;
         }
@@ -585,7 +669,8 @@ bool StorageManagerImpl::copyProjectFileTo(const fs::path& target,
         failure = exception.what();
         QUORIN_LOG("Copying '" + m_projectPath.string() + "' failed: " + failure);
     }
-    if (readsAsProject(m_projectPath)) {
+    // A cancelled copy says nothing of the file: it is not read again to find out.
+    if (m_fileWorkCancelled.load() || readsAsProject(m_projectPath)) {
         fail(failure);
     }
     return false;

@@ -6,11 +6,13 @@
 #include "foundation/observer/Subject.h"
 #include "foundation/system/FileFingerprint.h"
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <unordered_set>
@@ -127,6 +129,13 @@ public:
     // and keeps the project modified after the save: the file holds the working copy as it was
     // when the save began.
     void setFileWorkRunner(FileWorkRunner runner) { m_fileWorkRunner = std::move(runner); }
+    // Ends the save under way from any thread: its file work stops within a moment and the save
+    // throws Cancelled, leaving the destination as it was. A save that has put its file in place
+    // is not undone.
+    void cancelFileWork();
+    // The share of the save under way done, from 0 to 1, for any thread: the copy of the project
+    // file takes the first 60 %, the changes written the next 30 %, the checks the rest.
+    [[nodiscard]] double fileWorkDone() const { return m_fileWorkDone.load(); }
     // How long a write to the working copy waits for a save that is reading it, at most.
     static constexpr std::chrono::minutes kLockWait{10};
 
@@ -174,6 +183,13 @@ private:
     PartStateCallback m_reportPartState;
     std::function<void()> m_saveProbe;
     FileWorkRunner m_fileWorkRunner;
+    // The connections the file work uses while it runs, interrupted by cancelFileWork.
+    class Interruptible;
+    mutable std::mutex m_fileWorkMutex;
+    mutable std::vector<const SqlStorage*> m_fileWorkConnections;
+    std::atomic<bool> m_fileWorkCancelled{false};
+    // Set by the file work, which copyProjectFileTo (const) takes part in.
+    mutable std::atomic<double> m_fileWorkDone{0.0};
     // Counts the changes made to the working copy, so that a save can tell whether one came
     // while it ran.
     std::uint64_t m_changes = 0;
