@@ -280,20 +280,21 @@ fs::path writeManyMaterialsObj(LibraryProject& project) {
 }
 
 // The chunks of the working copy and the project that belong to the import `id`: its record and
-// its assets', whose addresses name it.
-std::size_t chunksOfImport(LibraryProject& project, const foundation::Uid& id) {
+// its assets', whose addresses name it. With `live`, only those not marked deleted.
+std::size_t chunksOfImport(LibraryProject& project, const foundation::Uid& id, bool live = false) {
     const std::unique_ptr<Storage> storage = project.system().storageManager().createStorage();
     const std::string text = id.toString();
     const std::vector<std::string> names = storage->names(Storage::defaultTable);
     return static_cast<std::size_t>(std::count_if(names.begin(), names.end(), [&](const std::string& name) {
-        return name.find(text) != std::string::npos && storage->loadChunk(name, Storage::defaultTable).has_value();
+        return name.find(text) != std::string::npos &&
+               (!live || storage->loadChunk(name, Storage::defaultTable).has_value());
     }));
 }
 
 // The end of an embedded import of many materials holds no tick past the budget: the chunks of
 // its assets reach the working copy a block a tick with a clock past the budget at each reading,
-// and the tick that records the import writes at most the last block. Undo and redo take them
-// out and back as before.
+// and the tick that records the import writes none of them. Undo and redo take them out and back
+// as before.
 TEST_F(AssetLibraryImport, AnEmbeddedImportOfManyAssetsWritesItsChunksABlockATick) {
     using TimePoint = std::chrono::steady_clock::time_point;
     LibraryProject project;
@@ -328,18 +329,18 @@ TEST_F(AssetLibraryImport, AnEmbeddedImportOfManyAssetsWritesItsChunksABlockATic
     // Each asset's chunk and the import's record.
     EXPECT_EQ(seen, assets + 1);
     ASSERT_FALSE(written.empty());
-    // A tick writes a block, and the import's record with the last one.
-    EXPECT_LE(*std::max_element(written.begin(), written.end()), AssetImporter::kChunkBlock + 1)
+    EXPECT_LE(*std::max_element(written.begin(), written.end()), AssetImporter::kChunkBlock)
         << "a tick wrote more than a block of chunks";
     EXPECT_GE(written.size(), assets / AssetImporter::kChunkBlock);
     ASSERT_TRUE(withTheRecord) << "the import was not recorded";
-    EXPECT_LE(*withTheRecord, AssetImporter::kChunkBlock + 1);
+    // The import's record, alone.
+    EXPECT_EQ(*withTheRecord, 1U) << "the tick that recorded the import also wrote its assets' chunks";
     EXPECT_FALSE(project.library().isImporting());
 
     undoAndSettle(project);
-    EXPECT_EQ(chunksOfImport(project, id), 1U) << "undo leaves asset chunks";
+    EXPECT_EQ(chunksOfImport(project, id, true), 1U) << "undo leaves asset chunks";
     redoAndSettle(project);
-    EXPECT_EQ(chunksOfImport(project, id), assets + 1) << "redo does not bring every chunk back";
+    EXPECT_EQ(chunksOfImport(project, id, true), assets + 1) << "redo does not bring every chunk back";
 }
 
 // A save while the end of an embedded import is under way holds the whole import: the save records
@@ -378,7 +379,7 @@ TEST(AssetLibraryProject, ASaveDuringTheEndOfAnImportHoldsTheWholeImport) {
     ASSERT_TRUE(reader.settle());
     EXPECT_EQ(reader.library().importers(), std::vector<foundation::Uid>{id});
     EXPECT_EQ(reader.library().importerAssets(id), assets);
-    EXPECT_EQ(chunksOfImport(reader, id), assets.size() + 1);
+    EXPECT_EQ(chunksOfImport(reader, id, true), assets.size() + 1);
 }
 
 TEST_F(AssetLibraryImport, ImportingAFileThatIsImportedAlreadyIsRefused) {

@@ -103,7 +103,10 @@ public:
     // that the end of an import of many assets spreads its writing over several ticks. True at
     // once when not embedded.
     [[nodiscard]] bool writeEmbeddedAssets(Storage& storage, const std::function<bool()>& inTime);
-    static constexpr std::size_t kChunkBlock = 64;
+    // An asset's chunk may cost a millisecond to make on a slow machine: the blocks are small.
+    static constexpr std::size_t kChunkBlock = 8;
+    // Whether every asset's chunk is written since the last removal (always, when not embedded).
+    [[nodiscard]] bool embeddedAssetsWritten() const;
     // Whether the import's end is under way: its steps are done or still running, and it is not
     // yet recorded in the history nor given up. Such an import is not saved, and counts as
     // running. Set by the library when it registers a new import.

@@ -511,11 +511,13 @@ bool AssetLibraryImpl::handOnJournal(AssetImporter& importer, JournalHandOn& jou
 }
 
 bool AssetLibraryImpl::writeEmbeddedAssets(AssetImporter& importer, Deadline deadline) {
-    if (!importer.isEmbedded()) {
+    if (importer.embeddedAssetsWritten()) {
         return true;
     }
     const std::unique_ptr<Storage> storage = m_storageManager->createStorage();
-    return importer.writeEmbeddedAssets(*storage, [&] { return m_stepClock() < deadline; });
+    // A last block that spent the budget leaves the import's record and its recording to the next poll.
+    return importer.writeEmbeddedAssets(*storage, [&] { return m_stepClock() < deadline; }) &&
+           m_stepClock() < deadline;
 }
 
 void AssetLibraryImpl::writeImporterChunk(const AssetImporter& importer) {

@@ -120,7 +120,7 @@ void AssetImporter::writeEmbeddedAssets(Storage& storage) {
 
 bool AssetImporter::writeEmbeddedAssets(Storage& storage, const std::function<bool()>& inTime) {
     // The budget is looked at between blocks; an import may hold hundreds of thousands of assets.
-    if (!isEmbedded()) {
+    if (embeddedAssetsWritten()) {
         return true;
     }
     storage.runAsOneTransaction([&] {
@@ -148,6 +148,10 @@ bool AssetImporter::writeEmbeddedAssets(Storage& storage, const std::function<bo
         }
     });
     return m_embeddedWritten == m_assets.size();
+}
+
+bool AssetImporter::embeddedAssetsWritten() const {
+    return !isEmbedded() || m_embeddedWritten == m_assets.size();
 }
 
 void AssetImporter::removeEmbeddedAssets(Storage& storage) {
