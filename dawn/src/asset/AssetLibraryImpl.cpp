@@ -281,7 +281,8 @@ AssetLibraryImpl::Code AssetLibraryImpl::runImportEnd(ImportEnd& end, Deadline d
     const Code code = finishImport(end.id, end.path, end.journal, deadline);
     if (code != Code::Running) {
         end.ended = true;
-        std::erase_if(m_importEnds, [&end](const std::shared_ptr<ImportEnd>& each) { return each.get() == &end; });
+        std::erase_if(m_importEnds,
+                      [&end](const std::shared_ptr<ImportEnd>& each) { return each.get() == &end; });
     }
     return code;
 }

@@ -187,8 +187,9 @@ std::optional<AssetDescriptor> ImporterDatabase::assetDescriptor(const foundatio
 
 bool ImporterDatabase::allSettled() const {
     const auto importers = snapshot(All);
-    return std::all_of(importers.begin(), importers.end(),
-                       [](const auto& each) { return (each->isFinished() && !each->isRecording()) || !each->isActive(); });
+    return std::all_of(importers.begin(), importers.end(), [](const auto& each) {
+        return (each->isFinished() && !each->isRecording()) || !each->isActive();
+    });
 }
 
 bool ImporterDatabase::isIdle() const {
