@@ -1,6 +1,7 @@
 #include "support/ImageFixtures.h"
 #include "support/LibraryProject.h"
 #include "support/ObjFixtures.h"
+#include "support/TempDir.h"
 
 #include "api/Archetype.h"
 #include "asset/AssetImporter.h"
@@ -265,6 +266,120 @@ TEST_F(AssetLibraryImport, ALongJournalReachesTheLogABlockATickBeforeTheImportIs
     const foundation::Uid id = project.library().importerOfFile(obj);
     ASSERT_FALSE(id.isNull());
     EXPECT_TRUE(project.library().database().importer(id)->journal().entries().empty());
+}
+
+// An OBJ whose MTL holds as many materials as an import keeps, in the test's folder.
+fs::path writeManyMaterialsObj(LibraryProject& project) {
+    const fs::path obj = project.file("many.obj");
+    std::ofstream materials(project.file("many.mtl"));
+    for (std::size_t i = 1; i <= kMaxImportedMaterials; ++i) {
+        materials << "newmtl m" << i << "\nKd 0.5 0.5 0.5\n";
+    }
+    std::ofstream(obj) << "mtllib many.mtl\nusemtl m1\n" << test::kBoxObj;
+    return obj;
+}
+
+// The chunks of the working copy and the project that belong to the import `id`: its record and
+// its assets', whose addresses name it. With `live`, only those not marked deleted.
+std::size_t chunksOfImport(LibraryProject& project, const foundation::Uid& id, bool live = false) {
+    const std::unique_ptr<Storage> storage = project.system().storageManager().createStorage();
+    const std::string text = id.toString();
+    const std::vector<std::string> names = storage->names(Storage::defaultTable);
+    return static_cast<std::size_t>(std::count_if(names.begin(), names.end(), [&](const std::string& name) {
+        return name.find(text) != std::string::npos &&
+               (!live || storage->loadChunk(name, Storage::defaultTable).has_value());
+    }));
+}
+
+// The end of an embedded import of many materials holds no tick past the budget: the chunks of
+// its assets reach the working copy a block a tick with a clock past the budget at each reading,
+// and the tick that records the import writes none of them. Undo and redo take them out and back
+// as before.
+TEST_F(AssetLibraryImport, AnEmbeddedImportOfManyAssetsWritesItsChunksABlockATick) {
+    using TimePoint = std::chrono::steady_clock::time_point;
+    LibraryProject project;
+    ImportEvents events(project.library());
+    project.library().setStepClock(
+        [now = TimePoint{}]() mutable { return now += AssetLibraryImpl::kStepBudget; });
+    const fs::path obj = writeManyMaterialsObj(project);
+    project.library().import(obj, {ImporterOption{}});
+    const foundation::Uid id = project.library().importerOfFile(obj);
+    ASSERT_FALSE(id.isNull());
+    std::vector<std::size_t> written;
+    std::size_t seen = 0;
+    std::optional<std::size_t> withTheRecord;
+    ASSERT_TRUE(project.tickUntil([&] {
+        const std::size_t now = chunksOfImport(project, id);
+        if (now != seen) {
+            written.push_back(now - seen);
+        }
+        const Strings changes = events.changes();
+        const bool recorded = std::find(changes.begin(), changes.end(), "importerAdded") != changes.end();
+        if (!recorded) {
+            EXPECT_TRUE(project.library().isImporting()) << "an import not yet recorded counts as settled";
+        }
+        if (!withTheRecord && recorded) {
+            withTheRecord = now - seen;
+        }
+        seen = now;
+        return project.library().tasks().empty();
+    }));
+    const std::size_t assets = project.library().importerAssets(id).size();
+    ASSERT_GT(assets, kMaxImportedMaterials);
+    // Each asset's chunk and the import's record.
+    EXPECT_EQ(seen, assets + 1);
+    ASSERT_FALSE(written.empty());
+    EXPECT_LE(*std::max_element(written.begin(), written.end()), AssetImporter::kChunkBlock)
+        << "a tick wrote more than a block of chunks";
+    EXPECT_GE(written.size(), assets / AssetImporter::kChunkBlock);
+    ASSERT_TRUE(withTheRecord) << "the import was not recorded";
+    // The import's record, alone.
+    EXPECT_EQ(*withTheRecord, 1U) << "the tick that recorded the import also wrote its assets' chunks";
+    EXPECT_FALSE(project.library().isImporting());
+
+    undoAndSettle(project);
+    EXPECT_EQ(chunksOfImport(project, id, true), 1U) << "undo leaves asset chunks";
+    redoAndSettle(project);
+    EXPECT_EQ(chunksOfImport(project, id, true), assets + 1) << "redo does not bring every chunk back";
+}
+
+// A save while the end of an embedded import is under way holds the whole import: the save records
+// it first, and the project opens again with every asset of it.
+TEST(AssetLibraryProject, ASaveDuringTheEndOfAnImportHoldsTheWholeImport) {
+    using TimePoint = std::chrono::steady_clock::time_point;
+    TempDir folder;
+    const fs::path project = folder.path() / "many.slnx";
+    foundation::Uid id;
+    std::vector<Uri> assets;
+    {
+        LibraryProject writer;
+        ImportEvents events(writer.library());
+        writer.library().setStepClock(
+            [now = TimePoint{}]() mutable { return now += AssetLibraryImpl::kStepBudget; });
+        const fs::path obj = writeManyMaterialsObj(writer);
+        writer.library().import(obj, {ImporterOption{}});
+        id = writer.library().importerOfFile(obj);
+        ASSERT_FALSE(id.isNull());
+        const auto recorded = [&] {
+            const Strings changes = events.changes();
+            return std::find(changes.begin(), changes.end(), "importerAdded") != changes.end();
+        };
+        ASSERT_TRUE(writer.tickUntil([&] { return chunksOfImport(writer, id) > 0; }));
+        ASSERT_FALSE(recorded()) << "the import was recorded in the tick its first chunks were written";
+        ASSERT_TRUE(writer.document().saveAs(project));
+        EXPECT_TRUE(recorded()) << "the save did not record the import";
+        assets = writer.library().importerAssets(id);
+        ASSERT_GT(assets.size(), kMaxImportedMaterials);
+        ASSERT_TRUE(writer.settle());
+        EXPECT_TRUE(writer.document().canUndo());
+    }
+
+    LibraryProject reader;
+    ASSERT_TRUE(reader.document().open(project));
+    ASSERT_TRUE(reader.settle());
+    EXPECT_EQ(reader.library().importers(), std::vector<foundation::Uid>{id});
+    EXPECT_EQ(reader.library().importerAssets(id), assets);
+    EXPECT_EQ(chunksOfImport(reader, id, true), assets.size() + 1);
 }
 
 TEST_F(AssetLibraryImport, ImportingAFileThatIsImportedAlreadyIsRefused) {

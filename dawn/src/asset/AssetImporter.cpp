@@ -158,6 +158,7 @@ bool AssetImporter::reset() {
         return false;
     }
     m_assets.clear();
+    m_embeddedWritten = 0;
     reindexAssets();
     m_nameCounts.clear();
     m_useCounts.clear();

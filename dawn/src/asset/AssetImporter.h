@@ -13,6 +13,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -93,9 +94,24 @@ public:
     // of each asset (the name of the asset's chunk).
     void save(OutputArchive& out) const;
     // When embedded: writes the chunk of each asset that `storage` does not hold yet and clears
-    // the deletion mark of each chunk it holds; the removal marks each chunk deleted.
-    void writeEmbeddedAssets(Storage& storage) const;
-    void removeEmbeddedAssets(Storage& storage) const;
+    // the deletion mark of each chunk it holds, from the first asset not written since the last
+    // removal on; the removal marks each chunk deleted.
+    void writeEmbeddedAssets(Storage& storage);
+    void removeEmbeddedAssets(Storage& storage);
+    // Writes the chunks of the next assets as `writeEmbeddedAssets` does, a block at a time in one
+    // transaction, until every asset is written (true) or `inTime` answers false after a block, so
+    // that the end of an import of many assets spreads its writing over several ticks. True at
+    // once when not embedded.
+    [[nodiscard]] bool writeEmbeddedAssets(Storage& storage, const std::function<bool()>& inTime);
+    // An asset's chunk may cost a millisecond to make on a slow machine: the blocks are small.
+    static constexpr std::size_t kChunkBlock = 8;
+    // Whether every asset's chunk is written since the last removal (always, when not embedded).
+    [[nodiscard]] bool embeddedAssetsWritten() const;
+    // Whether the import's end is under way: its steps are done or still running, and it is not
+    // yet recorded in the history nor given up. Such an import is not saved, and counts as
+    // running. Set by the library when it registers a new import.
+    [[nodiscard]] bool isRecording() const noexcept { return m_recording.load(); }
+    void setRecording(bool recording) noexcept { m_recording.store(recording); }
 
     [[nodiscard]] std::uint32_t useCount(const Uri& uri) const;
     void incrementUseCount(const Uri& uri);
@@ -207,6 +223,9 @@ private:
     std::vector<std::int32_t> m_enabledSteps;
     std::map<std::filesystem::path, Uri> m_textureCache;
     std::unordered_set<std::uint64_t> m_reportedMissingTextures;
+    // How many of the assets, from the first, have their chunks written since the last removal.
+    std::size_t m_embeddedWritten = 0;
+    std::atomic<bool> m_recording{false};
 };
 
 // The importer of an importer type, made for `library` (which may be null). Null for a type no

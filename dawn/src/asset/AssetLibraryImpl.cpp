@@ -238,7 +238,12 @@ foundation::Uid AssetLibraryImpl::createImporter(const std::filesystem::path& pa
                                                  const std::vector<ImporterOption>& options) {
     dropStaleImporter(path);
     try {
-        return m_database.create(path, options);
+        const foundation::Uid id = m_database.create(path, options);
+        // A new import counts as running until it is recorded or given up.
+        if (const std::shared_ptr<AssetImporter> importer = id.isNull() ? nullptr : m_database.importer(id)) {
+            importer->setRecording(true);
+        }
+        return id;
     } catch (const std::exception& error) {
         m_logger.warning("the file's state could not be read: {}", error.what());
     }
@@ -249,15 +254,47 @@ AssetLibraryImpl::TaskPointer AssetLibraryImpl::startImport(const std::filesyste
     const foundation::Uid id = importerOfFile(path);
     notify(&ImporterObserver::importStarted, std::ref(static_cast<AssetLibrary&>(*this)), id);
     const auto steps = appendStepTasks([this, id] { return m_database.importer(id); });
+    const auto end = std::make_shared<ImportEnd>();
+    end->id = id;
+    end->path = path;
+    m_importEnds.push_back(end);
     return m_tasks.add(
         kDeferred,
-        [this, id, path, journal = JournalHandOn{}]() mutable {
-            if (!journal.taken) {
-                m_document->commandStack().beginBatch();
+        [this, end] {
+            // The save's file work reads the working copy meanwhile: the end writes it afterwards.
+            if (!end->ended && m_document->isSaving()) {
+                return Code::Running;
             }
-            return finishImport(id, path, journal);
+            return runImportEnd(*end, m_stepClock() + kStepBudget);
         },
         steps);
+}
+
+AssetLibraryImpl::Code AssetLibraryImpl::runImportEnd(ImportEnd& end, Deadline deadline) {
+    if (end.ended) {
+        return Code::Finished;
+    }
+    if (!end.batchOpen) {
+        m_document->commandStack().beginBatch();
+        end.batchOpen = true;
+    }
+    const Code code = finishImport(end.id, end.path, end.journal, deadline);
+    if (code != Code::Running) {
+        end.ended = true;
+        std::erase_if(m_importEnds,
+                      [&end](const std::shared_ptr<ImportEnd>& each) { return each.get() == &end; });
+    }
+    return code;
+}
+
+void AssetLibraryImpl::completeImportEnds() {
+    const std::vector<std::shared_ptr<ImportEnd>> ends = m_importEnds;
+    for (const std::shared_ptr<ImportEnd>& end : ends) {
+        const std::shared_ptr<AssetImporter> importer = m_database.importer(end->id);
+        if (importer != nullptr && importer->isFinished() && !importer->isCancelled()) {
+            static_cast<void>(runImportEnd(*end, Deadline::max()));
+        }
+    }
 }
 
 void AssetLibraryImpl::appendBatchCloser(const TaskPointer& finisher) {
@@ -367,7 +404,7 @@ AssetLibraryImpl::Code AssetLibraryImpl::reportImportProgress(const std::shared_
 
 AssetLibraryImpl::Code AssetLibraryImpl::finishImport(const foundation::Uid& id,
                                                       const std::filesystem::path& path,
-                                                      JournalHandOn& journal) {
+                                                      JournalHandOn& journal, Deadline deadline) {
     try {
         const std::shared_ptr<AssetImporter> importer = m_database.importer(id);
         const std::optional<LoggerFront> logger = m_database.logger(id);
@@ -375,7 +412,7 @@ AssetLibraryImpl::Code AssetLibraryImpl::finishImport(const foundation::Uid& id,
             m_logger.critical(path, kCodeUnfinished, "has neither been cancelled nor finished");
             return Code::Finished;
         }
-        if (!handOnJournal(*importer, journal)) {
+        if (!handOnJournal(*importer, journal, deadline)) {
             return Code::Running;
         }
         if (importer->isCancelled()) {
@@ -389,15 +426,25 @@ AssetLibraryImpl::Code AssetLibraryImpl::finishImport(const foundation::Uid& id,
             m_database.remove(id);
             return Code::Finished;
         }
+        const bool critical = logger->worstLevel() >= static_cast<std::int32_t>(LogLevel::Critical);
+        // The chunks are written before the import is recorded, so that recording it writes none.
+        if (!critical && !writeEmbeddedAssets(*importer, deadline)) {
+            return Code::Running;
+        }
         writeImporterChunk(*importer);
-        if (logger->worstLevel() >= static_cast<std::int32_t>(LogLevel::Critical)) {
+        if (critical) {
             m_logger.critical(path, kCodeFailure, "the import progress has returned a critical issue");
             m_database.remove(id);
             return Code::Finished;
         }
+        importer->setRecording(false);
         m_document->commandStack().push(std::make_unique<detail::ImportCommand>(*this, m_database, m_cache, id));
         return Code::Finished;
     } catch (const std::exception& error) {
+        // It stays as far as it got, saved as any finished import is.
+        if (const std::shared_ptr<AssetImporter> importer = m_database.importer(id)) {
+            importer->setRecording(false);
+        }
         m_logger.critical(path, kCodeFailure, "has been catched during the final import step");
         m_logger.warning("final import step: {}", error.what());
         return Code::Failed;
@@ -407,7 +454,7 @@ AssetLibraryImpl::Code AssetLibraryImpl::finishImport(const foundation::Uid& id,
 AssetLibraryImpl::Code AssetLibraryImpl::finishResumedImport(const std::shared_ptr<AssetImporter>& importer,
                                                              std::uint64_t generation,
                                                              JournalHandOn& journal) {
-    if (!handOnJournal(*importer, journal)) {
+    if (!handOnJournal(*importer, journal, m_stepClock() + kStepBudget)) {
         return Code::Running;
     }
     if (importer->isFinished()) {
@@ -441,14 +488,13 @@ AssetLibraryImpl::Code AssetLibraryImpl::placeImport(const std::filesystem::path
     return Code::Finished;
 }
 
-bool AssetLibraryImpl::handOnJournal(AssetImporter& importer, JournalHandOn& journal) {
+bool AssetLibraryImpl::handOnJournal(AssetImporter& importer, JournalHandOn& journal, Deadline deadline) {
     // A block is written out at once; the budget is looked at between blocks.
     constexpr std::size_t kBlock = 512;
     if (!journal.taken) {
         journal.entries = importer.takeJournal();
         journal.taken = true;
     }
-    const Deadline deadline = m_stepClock() + kStepBudget;
     bool inTime = true;
     while (journal.next < journal.entries.size() && inTime) {
         const std::size_t count = std::min(kBlock, journal.entries.size() - journal.next);
@@ -463,6 +509,16 @@ bool AssetLibraryImpl::handOnJournal(AssetImporter& importer, JournalHandOn& jou
     }
     journal.entries = {};
     return true;
+}
+
+bool AssetLibraryImpl::writeEmbeddedAssets(AssetImporter& importer, Deadline deadline) {
+    if (importer.embeddedAssetsWritten()) {
+        return true;
+    }
+    const std::unique_ptr<Storage> storage = m_storageManager->createStorage();
+    // A last block that spent the budget leaves the import's record and its recording to the next poll.
+    return importer.writeEmbeddedAssets(*storage, [&] { return m_stepClock() < deadline; }) &&
+           m_stepClock() < deadline;
 }
 
 void AssetLibraryImpl::writeImporterChunk(const AssetImporter& importer) {
@@ -644,6 +700,8 @@ void AssetLibraryImpl::announceLoadedImporters() {
 }
 
 void AssetLibraryImpl::saveImporterDatabase() {
+    // A save holds each import whole: one whose end is under way is recorded first.
+    completeImportEnds();
     m_database.save();
 }
 

@@ -162,17 +162,34 @@ private:
         std::vector<JournalEntry> entries;
         std::size_t next = 0;
     };
-    // The finisher runs over as many polls as the import's journal takes to hand on.
-    Code finishImport(const foundation::Uid& id, const std::filesystem::path& path, JournalHandOn& journal);
+    // The end of a new import: its journal handed on and its assets' chunks written, a budget a
+    // poll, then the import recorded. A save may complete it before the finisher does.
+    struct ImportEnd {
+        foundation::Uid id;
+        std::filesystem::path path;
+        JournalHandOn journal;
+        bool batchOpen = false;
+        bool ended = false;
+    };
+    // One poll of the finisher, or the whole rest of the end with a deadline that never comes.
+    Code runImportEnd(ImportEnd& end, Deadline deadline);
+    // Records the imports whose steps are done and whose end is under way, at once.
+    void completeImportEnds();
+    // The finisher runs over as many polls as the import's journal and its assets' chunks take.
+    Code finishImport(const foundation::Uid& id, const std::filesystem::path& path, JournalHandOn& journal,
+                      Deadline deadline);
+    // Writes blocks of the chunks of an embedded import's assets until `deadline`; true once all
+    // are written.
+    [[nodiscard]] bool writeEmbeddedAssets(AssetImporter& importer, Deadline deadline);
     // `generation` is the library's when the import was resumed.
     Code finishResumedImport(const std::shared_ptr<AssetImporter>& importer, std::uint64_t generation,
                              JournalHandOn& journal);
     Code placeImport(const std::filesystem::path& path);
     void appendBatchCloser(const TaskPointer& finisher);
-    // Hands on blocks of the importer's journal (taken out of it at the first call) for at most
-    // `kStepBudget`; true once every entry is handed on. A journal that needed more than one poll
+    // Hands on blocks of the importer's journal (taken out of it at the first call) until
+    // `deadline`; true once every entry is handed on. A journal that needed more than one poll
     // leaves what follows it to a poll of its own.
-    [[nodiscard]] bool handOnJournal(AssetImporter& importer, JournalHandOn& journal);
+    [[nodiscard]] bool handOnJournal(AssetImporter& importer, JournalHandOn& journal, Deadline deadline);
     // Writes the importer's record into its chunk of the working copy.
     void writeImporterChunk(const AssetImporter& importer);
     void readImporterDatabase();
@@ -201,6 +218,8 @@ private:
         ImporterLookup lookup;
     };
     std::vector<StepRunner> m_stepRunners;
+    // The ends of the new imports whose finisher has not ended yet.
+    std::vector<std::shared_ptr<ImportEnd>> m_importEnds;
     foundation::TaskList m_tasks;
 };
 

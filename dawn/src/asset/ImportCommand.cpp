@@ -29,8 +29,11 @@ void ImportVisibility::activate() const {
     if (importer == nullptr) {
         return;
     }
-    if (const std::unique_ptr<Storage> storage = embeddedStorage(*m_library, *importer)) {
-        importer->writeEmbeddedAssets(*storage);
+    // The end of a new import has written its chunks already.
+    if (!importer->embeddedAssetsWritten()) {
+        if (const std::unique_ptr<Storage> storage = embeddedStorage(*m_library, *importer)) {
+            importer->writeEmbeddedAssets(*storage);
+        }
     }
     AssetLibrary& library = *m_library;
     library.notify(&ImporterObserver::importerAdded, std::ref(library), m_importer);

@@ -187,14 +187,15 @@ std::optional<AssetDescriptor> ImporterDatabase::assetDescriptor(const foundatio
 
 bool ImporterDatabase::allSettled() const {
     const auto importers = snapshot(All);
-    return std::all_of(importers.begin(), importers.end(),
-                       [](const auto& each) { return each->isFinished() || !each->isActive(); });
+    return std::all_of(importers.begin(), importers.end(), [](const auto& each) {
+        return (each->isFinished() && !each->isRecording()) || !each->isActive();
+    });
 }
 
 bool ImporterDatabase::isIdle() const {
     const auto importers = snapshot(All);
     return std::all_of(importers.begin(), importers.end(), [](const auto& each) {
-        return each->isCancelled() || each->isFinished() || !each->isActive();
+        return each->isCancelled() || (each->isFinished() && !each->isRecording()) || !each->isActive();
     });
 }
 
@@ -229,7 +230,8 @@ void ImporterDatabase::save() {
     }
     for (const auto& [id, each] : entries) {
         const std::string name = id.toString();
-        if (each->isActive() && each->isFinished()) {
+        // An import whose end is under way is saved as a running one is: not yet.
+        if (each->isActive() && each->isFinished() && !each->isRecording()) {
             foundation::DataBuffer record;
             OutputArchive out(record);
             writeVersion(out);

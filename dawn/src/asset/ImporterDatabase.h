@@ -92,9 +92,9 @@ public:
     [[nodiscard]] std::optional<AssetDescriptor> assetDescriptor(const foundation::Uid& id,
                                                                  const Uri& uri) const;
 
-    // Every import has nothing pending or is inactive.
+    // Every import has nothing pending and is not being recorded, or is inactive.
     [[nodiscard]] bool allSettled() const;
-    // Every import is cancelled, has nothing pending or is inactive.
+    // Every import is cancelled, has nothing pending and is not being recorded, or is inactive.
     [[nodiscard]] bool isIdle() const;
     // Forgets every import that has nothing pending (emptied of its assets first) and cancels the
     // others; true when none is left. Called again until it answers true. What the last load

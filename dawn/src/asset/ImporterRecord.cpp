@@ -5,6 +5,7 @@
 #include "asset/AssetImporter.h"
 #include "io/Storage.h"
 
+#include <functional>
 #include <mutex>
 #include <stdexcept>
 #include <string>
@@ -113,28 +114,47 @@ void AssetImporter::save(OutputArchive& out) const {
     }
 }
 
-void AssetImporter::writeEmbeddedAssets(Storage& storage) const {
-    if (!isEmbedded()) {
-        return;
-    }
-    // An import may hold hundreds of thousands of assets: their chunks are written together.
-    storage.runAsOneTransaction([&] {
-        for (const std::shared_ptr<BaseAsset>& asset : m_assets) {
-            const std::string& name = asset->descriptor().uri.toString();
-            if (storage.contains(name, Storage::defaultTable)) {
-                storage.restore(name, Storage::defaultTable);
-                continue;
-            }
-            foundation::DataBuffer data;
-            OutputArchive out(data);
-            writeVersion(out);
-            saveAsset(*asset, out);
-            storage.write(name, std::move(data), {}, Storage::defaultTable);
-        }
-    });
+void AssetImporter::writeEmbeddedAssets(Storage& storage) {
+    static_cast<void>(writeEmbeddedAssets(storage, [] { return true; }));
 }
 
-void AssetImporter::removeEmbeddedAssets(Storage& storage) const {
+bool AssetImporter::writeEmbeddedAssets(Storage& storage, const std::function<bool()>& inTime) {
+    // The budget is looked at between blocks; an import may hold hundreds of thousands of assets.
+    if (embeddedAssetsWritten()) {
+        return true;
+    }
+    storage.runAsOneTransaction([&] {
+        std::size_t inBlock = 0;
+        while (m_embeddedWritten < m_assets.size()) {
+            if (inBlock == kChunkBlock) {
+                if (!inTime()) {
+                    return;
+                }
+                inBlock = 0;
+            }
+            const BaseAsset& asset = *m_assets[m_embeddedWritten];
+            const std::string& name = asset.descriptor().uri.toString();
+            if (storage.contains(name, Storage::defaultTable)) {
+                storage.restore(name, Storage::defaultTable);
+            } else {
+                foundation::DataBuffer data;
+                OutputArchive out(data);
+                writeVersion(out);
+                saveAsset(asset, out);
+                storage.write(name, std::move(data), {}, Storage::defaultTable);
+            }
+            ++m_embeddedWritten;
+            ++inBlock;
+        }
+    });
+    return m_embeddedWritten == m_assets.size();
+}
+
+bool AssetImporter::embeddedAssetsWritten() const {
+    return !isEmbedded() || m_embeddedWritten == m_assets.size();
+}
+
+void AssetImporter::removeEmbeddedAssets(Storage& storage) {
     if (!isEmbedded()) {
         return;
     }
@@ -143,6 +163,7 @@ void AssetImporter::removeEmbeddedAssets(Storage& storage) const {
             storage.remove(asset->descriptor().uri.toString(), Storage::defaultTable);
         }
     });
+    m_embeddedWritten = 0;
 }
 
 std::shared_ptr<AssetImporter> loadImporter(const Storage& storage, InputArchive& in, std::uint32_t version,
