@@ -24,9 +24,13 @@ void SearchProxyModel::setSourceModel(QAbstractItemModel* source) {
     // forgotten before the base filters the changed rows again.
     if (source != nullptr) {
         const auto forget = [this] { forgetMatches(); };
+        const auto changing = [this] {
+            forgetMatches();
+            suspendOrderIfHeld();
+        };
         m_sourceConnections = {
-            connect(source, &QAbstractItemModel::dataChanged, this, forget),
-            connect(source, &QAbstractItemModel::rowsAboutToBeInserted, this, forget),
+            connect(source, &QAbstractItemModel::dataChanged, this, changing),
+            connect(source, &QAbstractItemModel::rowsAboutToBeInserted, this, changing),
             connect(source, &QAbstractItemModel::rowsInserted, this, forget),
             connect(source, &QAbstractItemModel::rowsAboutToBeRemoved, this, forget),
             connect(source, &QAbstractItemModel::rowsRemoved, this, forget),
@@ -56,6 +60,29 @@ void SearchProxyModel::setSearchText(const QString& text) {
         refilter();
     }
     emit searchTextChanged();
+}
+
+void SearchProxyModel::holdOrder() {
+    ++m_holds;
+}
+
+void SearchProxyModel::releaseOrder() {
+    if (m_holds == 0 || --m_holds > 0 || !m_orderSuspended) {
+        return;
+    }
+    m_orderSuspended = false;
+    // Sorts every row in one layout change; rows changed meanwhile were not filtered again.
+    setDynamicSortFilter(true);
+    if (!m_words.isEmpty()) {
+        refilter();
+    }
+}
+
+void SearchProxyModel::suspendOrderIfHeld() {
+    if (m_holds > 0 && !m_orderSuspended && dynamicSortFilter()) {
+        m_orderSuspended = true;
+        setDynamicSortFilter(false);
+    }
 }
 
 void SearchProxyModel::refilter() {
