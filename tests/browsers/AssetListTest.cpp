@@ -249,10 +249,17 @@ TEST_F(AssetList, DeletingADefinitionPlacedTwentyFiveTimesIsOneStepThatUndoBring
 // takes a step in at once: its new rows reach the proxy as one block and are sorted once, not a
 // row and a new order each (each costs every proxy a pass over all its rows); its undo and redo
 // likewise. 300 materials are made and named in one step, in an order that puts each new row
-// elsewhere; afterwards the rows stand sorted by name.
+// elsewhere, among 20 of the list whose names sort between theirs; afterwards the rows stand
+// sorted by name.
 TEST_F(AssetList, AStepThatAddsAndNamesManyAssetsReachesTheListAsOneBlockSortedOnce) {
     dawn::DocumentImpl& doc = scene.document();
     constexpr int kMade = 300;
+    constexpr int kAmong = 20;
+    for (int i = 0; i < kAmong; ++i) {
+        const dawn::Id material = doc.createArchetype(Type::Material, dawn::ArchetypeLevel::Public);
+        ASSERT_TRUE(dawn::editName(doc, material, "finish " + std::to_string(1000 + 15 * i) + " old"));
+    }
+    scene.history().wait();
     QAbstractItemModel* proxy = page->proxy();
     const int before = proxy->rowCount();
     std::set<dawn::Id> made;
@@ -292,8 +299,8 @@ TEST_F(AssetList, AStepThatAddsAndNamesManyAssetsReachesTheListAsOneBlockSortedO
     scene.history().undo();
     QApplication::processEvents();
     EXPECT_EQ(proxy->rowCount(), before);
-    // The block may stand in a few runs where other rows sort among the new ones.
-    EXPECT_LE(removed.count(), 3) << "the undone rows left one at a time";
+    // The block leaves in runs between the rows that sort among the new ones.
+    EXPECT_LE(removed.count(), kAmong + 1) << "the undone rows left one at a time";
     sorts = 0;
     scene.history().redo();
     QApplication::processEvents();
