@@ -99,6 +99,7 @@ ArchetypeListWidget::ArchetypeListWidget(BrowserServices services, QAbstractItem
                                          std::int64_t context, std::uint64_t pinnedType, std::uint64_t type,
                                          QWidget* parent)
     : QWidget(parent), m_services(std::move(services)), m_proxy(source),
+      m_orderHold(*m_services.document, m_proxy),
       m_modelController(m_services.document, &m_proxy), m_context(context), m_type(type) {
     m_proxy.setTypeFilter(pinnedType | type | kNewAssetTypeValue);
     m_proxy.setPinnedTypes(ArchetypeProxyModel::PinFirst, pinnedType);

@@ -2,6 +2,7 @@
 
 #include "dusk/browsers/BrowserServices.h"
 #include "dusk/core/ArchetypeProxyModel.h"
+#include "dusk/core/HistoryStepOrderHold.h"
 #include "dusk/core/ModelController.h"
 
 #include <QListView>
@@ -64,6 +65,8 @@ private:
 
     BrowserServices m_services;
     ArchetypeProxyModel m_proxy;
+    // Sorts the rows a step of the history adds or names once, when it is applied.
+    HistoryStepOrderHold m_orderHold;
     ModelController m_modelController;
     std::int64_t m_context;
     std::uint64_t m_type;

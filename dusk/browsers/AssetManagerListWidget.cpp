@@ -61,6 +61,7 @@ void AssetManagerListView::mousePressEvent(QMouseEvent* event) {
 
 AssetManagerListWidget::AssetManagerListWidget(BrowserServices services, MediaController* media, QWidget* parent)
     : QWidget(parent), m_services(std::move(services)), m_proxy(m_services.assets),
+      m_orderHold(*m_services.document, m_proxy),
       m_modelController(m_services.document, &m_proxy),
       m_focusReset(std::make_unique<BrowserOperations::FocusCycleReset>(*m_services.document)) {
     auto* header = new QWidget(this);

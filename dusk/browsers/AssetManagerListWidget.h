@@ -3,6 +3,7 @@
 #include "dusk/browsers/BrowserOperations.h"
 #include "dusk/browsers/BrowserServices.h"
 #include "dusk/core/ArchetypeProxyModel.h"
+#include "dusk/core/HistoryStepOrderHold.h"
 #include "dusk/core/ModelController.h"
 
 #include <QListView>
@@ -58,6 +59,8 @@ private:
 
     BrowserServices m_services;
     ArchetypeProxyModel m_proxy;
+    // Sorts the rows a step of the history adds or names once, when it is applied.
+    HistoryStepOrderHold m_orderHold;
     ModelController m_modelController;
     std::unique_ptr<BrowserOperations::FocusCycleReset> m_focusReset;
     QComboBox* m_filter = nullptr;

@@ -131,6 +131,7 @@ void ResourceManagerTreeView::keyPressEvent(QKeyEvent* event) {
 
 ResourceManagerTreeWidget::ResourceManagerTreeWidget(BrowserServices services, QWidget* parent)
     : QWidget(parent), m_services(std::move(services)), m_model(m_services.document), m_proxy(&m_model),
+      m_orderHold(*m_services.document, m_proxy),
       m_modelController(m_services.document, &m_proxy),
       m_focusReset(std::make_unique<BrowserOperations::FocusCycleReset>(*m_services.document)) {
     applyLevel(m_services.interfaceLevel());

@@ -3,6 +3,7 @@
 #include "dusk/browsers/BrowserOperations.h"
 #include "dusk/browsers/BrowserServices.h"
 #include "dusk/core/ArchetypeProxyModel.h"
+#include "dusk/core/HistoryStepOrderHold.h"
 #include "dusk/core/ModelController.h"
 #include "dusk/core/ResourceManagerModel.h"
 
@@ -52,6 +53,8 @@ private:
     BrowserServices m_services;
     ResourceManagerModel m_model;
     ArchetypeProxyModel m_proxy;
+    // Sorts the rows a step of the history adds or names once, when it is applied.
+    HistoryStepOrderHold m_orderHold;
     ModelController m_modelController;
     std::unique_ptr<BrowserOperations::FocusCycleReset> m_focusReset;
     ResourceManagerTreeView* m_view;

@@ -248,6 +248,7 @@ void SceneGraphTreeView::reparentOnDrop(const QDropEvent& event) {
 
 SceneGraphTreeWidget::SceneGraphTreeWidget(BrowserServices services, SceneGraphModel* model, QWidget* parent)
     : QWidget(parent), m_services(std::move(services)), m_proxy(model),
+      m_orderHold(*m_services.document, m_proxy),
       m_modelController(m_services.document, &m_proxy) {
     m_view = new SceneGraphTreeView(m_services, &m_proxy, this);
     m_searchLine = new SearchLineSortedWidget(&m_proxy, this);

@@ -2,6 +2,7 @@
 
 #include "dusk/browsers/BrowserServices.h"
 #include "dusk/core/ArchetypeProxyModel.h"
+#include "dusk/core/HistoryStepOrderHold.h"
 #include "dusk/core/ModelController.h"
 
 #include <QTreeView>
@@ -75,6 +76,8 @@ private:
 
     BrowserServices m_services;
     SceneGraphProxyModel m_proxy;
+    // Sorts the rows a step of the history adds or names once, when it is applied.
+    HistoryStepOrderHold m_orderHold;
     ModelController m_modelController;
     SceneGraphTreeView* m_view;
     SearchLineSortedWidget* m_searchLine;

@@ -13,7 +13,10 @@
 
 #include <QHash>
 
+#include <algorithm>
+#include <functional>
 #include <unordered_map>
+#include <vector>
 
 namespace quorin::dusk {
 
@@ -29,7 +32,10 @@ QIcon plainKindIcon(const QString& path) {
 } // namespace
 
 // The document side of the model: it hears the asset entities come, go and change, and keeps
-// one row per entity.
+// one row per entity. The rows a step of the history (an undo, a redo, a batch such as a
+// placement) adds or removes wait until the step is applied in full and then enter or leave the
+// model in blocks: each announcement costs every proxy over the model a pass over all its rows,
+// which one row at a time multiplies by the thousands of definitions of a large model.
 class AssetManagerModelPrivate : public QObject, public dawn::AssetObserver, public dawn::DocumentObserver {
 public:
     AssetManagerModelPrivate(AssetManagerModel* model, dawn::Document* document)
@@ -65,15 +71,36 @@ public:
         item->setData(QVariant::fromValue(entity.level()), ArchetypeLevelRole);
         item->setData(static_cast<int>(entity.useCount()), AssetManagerModel::UseCountRole);
         m_rows.emplace(id, item);
-        m_model->appendRow(item);
+        if (m_stepDepth > 0) {
+            m_arriving.push_back(item);
+        } else {
+            m_model->appendRow(item);
+        }
     }
 
     void removed(entt::entity id, dawn::Archetype::Type /*type*/) override {
         const auto found = m_rows.find(id);
-        if (found != m_rows.end()) {
-            QStandardItem* item = found->second;
-            m_rows.erase(found);
+        if (found == m_rows.end()) {
+            return;
+        }
+        QStandardItem* item = found->second;
+        m_rows.erase(found);
+        if (item->model() != m_model) {
+            // It arrived during this step: it leaves before it was shown.
+            std::erase(m_arriving, item);
+            delete item;
+        } else if (m_stepDepth > 0) {
+            m_leaving.push_back(item);
+        } else {
             m_model->removeRow(item->row());
+        }
+    }
+
+    void historyStepStarting() override { ++m_stepDepth; }
+
+    void historyStepApplied() override {
+        if (m_stepDepth > 0 && --m_stepDepth == 0) {
+            flushStep();
         }
     }
 
@@ -85,7 +112,7 @@ public:
 
     // A lock taken or given back from any source: the row's lock mark is repainted at once.
     void lockChanged(entt::entity id, bool /*locked*/) override {
-        if (QStandardItem* item = rowOf(id)) {
+        if (QStandardItem* item = rowOf(id); item != nullptr && item->model() == m_model) {
             const QModelIndex index = m_model->indexFromItem(item);
             emit m_model->dataChanged(index, index);
         }
@@ -105,6 +132,11 @@ public:
     }
 
     void clearing() override {
+        for (QStandardItem* item : m_arriving) {
+            delete item;
+        }
+        m_arriving.clear();
+        m_leaving.clear();
         m_model->beginResetModel();
         removeChildRows(m_model->invisibleRootItem());
         m_rows.clear();
@@ -128,6 +160,31 @@ public:
     }
 
 private:
+    // The rows the step removed leave a block of neighbouring rows at a time, from the last; then
+    // the rows it added enter as one block.
+    void flushStep() {
+        std::vector<int> rows;
+        rows.reserve(m_leaving.size());
+        for (const QStandardItem* item : m_leaving) {
+            rows.push_back(item->row());
+        }
+        m_leaving.clear();
+        std::sort(rows.begin(), rows.end(), std::greater<>());
+        for (std::size_t first = 0; first < rows.size();) {
+            std::size_t last = first;
+            while (last + 1 < rows.size() && rows[last + 1] == rows[last] - 1) {
+                ++last;
+            }
+            m_model->removeRows(rows[last], int(last - first + 1));
+            first = last + 1;
+        }
+        if (!m_arriving.empty()) {
+            const QList<QStandardItem*> arriving(m_arriving.begin(), m_arriving.end());
+            m_arriving.clear();
+            m_model->invisibleRootItem()->appendRows(arriving);
+        }
+    }
+
     [[nodiscard]] QStandardItem* rowOf(dawn::Id id) const {
         const auto found = m_rows.find(id);
         return found != m_rows.end() ? found->second : nullptr;
@@ -166,6 +223,11 @@ private:
     AssetManagerModel* m_model;
     dawn::Document* m_document;
     std::unordered_map<dawn::Id, QStandardItem*> m_rows;
+    // How deep the history's steps being applied are nested; the rows the step made, not in the
+    // model yet, and the rows of the model it removed.
+    int m_stepDepth = 0;
+    std::vector<QStandardItem*> m_arriving;
+    std::vector<QStandardItem*> m_leaving;
     QHash<quint64, QIcon> m_kindIcons;
     AssetManagerModel::KindIconPainter m_painter = &plainKindIcon;
 };

@@ -24,9 +24,17 @@ void SearchProxyModel::setSourceModel(QAbstractItemModel* source) {
     // forgotten before the base filters the changed rows again.
     if (source != nullptr) {
         const auto forget = [this] { forgetMatches(); };
+        const auto changing = [this](const QModelIndex& first, const QModelIndex& last) {
+            forgetMatches();
+            suspendOrderIfHeld(last.row() - first.row() + 1);
+        };
+        const auto arriving = [this](const QModelIndex& /*parent*/, int first, int last) {
+            forgetMatches();
+            suspendOrderIfHeld(last - first + 1);
+        };
         m_sourceConnections = {
-            connect(source, &QAbstractItemModel::dataChanged, this, forget),
-            connect(source, &QAbstractItemModel::rowsAboutToBeInserted, this, forget),
+            connect(source, &QAbstractItemModel::dataChanged, this, changing),
+            connect(source, &QAbstractItemModel::rowsAboutToBeInserted, this, arriving),
             connect(source, &QAbstractItemModel::rowsInserted, this, forget),
             connect(source, &QAbstractItemModel::rowsAboutToBeRemoved, this, forget),
             connect(source, &QAbstractItemModel::rowsRemoved, this, forget),
@@ -56,6 +64,41 @@ void SearchProxyModel::setSearchText(const QString& text) {
         refilter();
     }
     emit searchTextChanged();
+}
+
+void SearchProxyModel::holdOrder() {
+    ++m_holds;
+}
+
+void SearchProxyModel::releaseOrder() {
+    if (m_holds == 0 || --m_holds > 0) {
+        return;
+    }
+    m_heldRows = 0;
+    if (!m_orderSuspended) {
+        return;
+    }
+    m_orderSuspended = false;
+    // Sorts every row in one layout change; rows changed meanwhile were not filtered again.
+    setDynamicSortFilter(true);
+    if (!m_words.isEmpty()) {
+        refilter();
+    }
+}
+
+// A step that changes a few rows keeps sorting each as it comes: sorting every row once costs
+// more than a few rows sorted one at a time.
+void SearchProxyModel::suspendOrderIfHeld(int rows) {
+    constexpr int kRowsSortedOneByOne = 32;
+    if (m_holds == 0 || m_orderSuspended || !dynamicSortFilter()) {
+        return;
+    }
+    m_heldRows += rows;
+    if (m_heldRows < kRowsSortedOneByOne) {
+        return;
+    }
+    m_orderSuspended = true;
+    setDynamicSortFilter(false);
 }
 
 void SearchProxyModel::refilter() {

@@ -30,6 +30,14 @@ public:
     // Stores the text; the filter runs again only when its words changed.
     void setSearchText(const QString& text);
 
+    // While held (holds nest), rows the source adds take the end of their parent's rows and rows
+    // it changes keep their place; the last release sorts every row once, and filters them again
+    // when a search is under way, in one layout change. Sorting each row as it comes or changes
+    // makes a layout change each, which a step that adds or names thousands of rows multiplies by
+    // the rows shown. A hold in which the source changed only a few rows sorts them as they come.
+    void holdOrder();
+    void releaseOrder();
+
 signals:
     void searchTextChanged();
     // Every row was filtered again (after the layout change).
@@ -44,12 +52,20 @@ protected:
 private:
     [[nodiscard]] bool matches(const QModelIndex& sourceIndex) const;
     void forgetMatches() { m_matches.clear(); }
+    // Called as the source is about to add or change `rows` rows: during a hold in which a few
+    // dozen rows came or changed, the order stops following the rows until the release.
+    void suspendOrderIfHeld(int rows);
 
     QString m_searchText;
     QStringList m_words;
     // Whether a source row, or one of its descendants, holds every word.
     mutable QHash<QModelIndex, bool> m_matches;
     QList<QMetaObject::Connection> m_sourceConnections;
+    int m_holds = 0;
+    // The rows the source added or changed during the current hold.
+    int m_heldRows = 0;
+    // The order stopped following the rows during the current hold.
+    bool m_orderSuspended = false;
 };
 
 } // namespace quorin::dusk

@@ -1,4 +1,5 @@
 #include "support/AssetDocument.h"
+#include "support/CpuTime.h"
 
 #include "asset/AssetEntities.h"
 #include "asset/asset/MaterialAsset.h"
@@ -19,7 +20,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <iterator>
+#include <string>
 
 namespace {
 
@@ -328,6 +331,75 @@ TEST(AssetEntities, ADefinitionWithoutMeshAddressHasNoMeshAndOneUndoTakesItAllBa
     EXPECT_FALSE(isLive(document, definition));
     EXPECT_FALSE(isLive(document, material));
     EXPECT_FALSE(document.commandStack().canUndo());
+}
+
+// The entity of a shared asset is found through every way an entity takes, changes or loses its
+// address: made, undone, redone, given another address, destroyed.
+TEST(AssetEntities, TheEntityOfAnAddressIsFoundAsTheAddressComesAndGoes) {
+    AssetDocument document;
+    const Uri meshUri = chairMesh(document)->descriptor().uri;
+    const Uri other("importer", "7f1c", "elsewhere");
+    EXPECT_EQ(findAssetEntity(document, meshUri), entt::entity{entt::null}) << "before any entity";
+    const entt::entity mesh = ensureAssetEntity(document, meshUri, ArchetypeLevel::Public);
+    ASSERT_TRUE(isLive(document, mesh));
+    EXPECT_EQ(findAssetEntity(document, meshUri), mesh) << "made";
+
+    document.commandStack().undo();
+    document.commandStack().processRequests();
+    EXPECT_EQ(findAssetEntity(document, meshUri), entt::entity{entt::null}) << "undone";
+    document.commandStack().redo();
+    document.commandStack().processRequests();
+    EXPECT_EQ(findAssetEntity(document, meshUri), mesh) << "redone";
+    EXPECT_EQ(ensureAssetEntity(document, meshUri, ArchetypeLevel::Public), mesh) << "shared once redone";
+
+    ASSERT_TRUE(setArchetypeUri(document, mesh, other));
+    EXPECT_EQ(findAssetEntity(document, meshUri), entt::entity{entt::null}) << "its address changed";
+    EXPECT_EQ(findAssetEntity(document, other), mesh) << "found by its new address";
+    ASSERT_TRUE(setArchetypeUri(document, mesh, meshUri));
+    EXPECT_EQ(findAssetEntity(document, other), entt::entity{entt::null}) << "its address given back";
+    EXPECT_EQ(findAssetEntity(document, meshUri), mesh) << "found by its address again";
+
+    document.registry().destroy(mesh);
+    EXPECT_EQ(findAssetEntity(document, meshUri), entt::entity{entt::null}) << "destroyed";
+    const entt::entity again = ensureAssetEntity(document, meshUri, ArchetypeLevel::Public);
+    EXPECT_TRUE(isLive(document, again));
+    EXPECT_EQ(findAssetEntity(document, meshUri), again) << "made again";
+}
+
+// Placing a model finds the entity of each of its meshes by address: the look-up must not walk
+// every asset entity of the document. 2,000 look-ups are timed in processor time among 300 and then
+// among 3,000 texture entities of other addresses; a walk costs about ten times as much among ten
+// times the entities, an index about the same.
+TEST(AssetEntities, FindingAnEntityByItsAddressCostsAboutTheSameAmongTenTimesTheAssets) {
+    AssetDocument document;
+    const Uri meshUri = chairMesh(document)->descriptor().uri;
+    const entt::entity mesh = ensureAssetEntity(document, meshUri, ArchetypeLevel::Public);
+    ASSERT_TRUE(isLive(document, mesh));
+    int made = 0;
+    const auto addTextures = [&](int count) {
+        for (int i = 0; i < count; ++i, ++made) {
+            const entt::entity texture = createTexture(document, ArchetypeLevel::Public);
+            ASSERT_TRUE(
+                setArchetypeUri(document, texture, Uri("importer", "7f1c", "t" + std::to_string(made))));
+        }
+    };
+    constexpr int kLookups = 2000;
+    const auto lookupSeconds = [&] {
+        const double begin = test::threadCpuSeconds();
+        for (int i = 0; i < kLookups; ++i) {
+            EXPECT_EQ(ensureAssetEntity(document, meshUri, ArchetypeLevel::Public), mesh);
+        }
+        return test::threadCpuSeconds() - begin;
+    };
+    addTextures(300);
+    const double few = lookupSeconds();
+    addTextures(2700);
+    const double many = lookupSeconds();
+    std::printf("%d look-ups: %.4f s among 300 assets, %.4f s among 3,000\n", kLookups, few, many);
+    EXPECT_LT(many, 4.0 * few) << "the look-up walked every asset entity";
+    const entt::entity last = findAssetEntity(document, Uri("importer", "7f1c", "t2999"));
+    EXPECT_TRUE(isLive(document, last) && document.registry().all_of<TextureComponent>(last))
+        << "the last of the other entities is found by its address too";
 }
 
 } // namespace

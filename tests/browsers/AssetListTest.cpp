@@ -17,6 +17,9 @@
 #include "api/ArchetypeList.h"
 #include "api/Camera.h"
 #include "api/ObjectInstance.h"
+#include "document/Edits.h"
+
+#include "foundation/command/CommandBatch.h"
 
 #include "noon/style/NoonStyle.h"
 #include "noon/style/StyleState.h"
@@ -30,6 +33,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPainter>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 
@@ -37,6 +41,8 @@
 
 #include <filesystem>
 #include <set>
+#include <string>
+#include <vector>
 
 namespace quorin::dusk {
 namespace {
@@ -237,6 +243,72 @@ TEST_F(AssetList, DeletingADefinitionPlacedTwentyFiveTimesIsOneStepThatUndoBring
     EXPECT_TRUE(doc.isOfType(Type::ObjectDefinition, scene.definition));
     EXPECT_EQ(placed(), 25);
     EXPECT_TRUE(test::findRow(*page->proxy(), scene.definition).isValid());
+}
+
+// Placing a model adds and names thousands of definitions and materials in one step. The list
+// takes a step in at once: its new rows reach the proxy as one block and are sorted once, not a
+// row and a new order each (each costs every proxy a pass over all its rows); its undo and redo
+// likewise. 300 materials are made and named in one step, in an order that puts each new row
+// elsewhere, among 20 of the list whose names sort between theirs; afterwards the rows stand
+// sorted by name.
+TEST_F(AssetList, AStepThatAddsAndNamesManyAssetsReachesTheListAsOneBlockSortedOnce) {
+    dawn::DocumentImpl& doc = scene.document();
+    constexpr int kMade = 300;
+    constexpr int kAmong = 20;
+    for (int i = 0; i < kAmong; ++i) {
+        const dawn::Id material = doc.createArchetype(Type::Material, dawn::ArchetypeLevel::Public);
+        ASSERT_TRUE(dawn::editName(doc, material, "finish " + std::to_string(1000 + 15 * i) + " old"));
+    }
+    scene.history().wait();
+    QAbstractItemModel* proxy = page->proxy();
+    const int before = proxy->rowCount();
+    std::set<dawn::Id> made;
+    QSignalSpy inserted(proxy, &QAbstractItemModel::rowsInserted);
+    QSignalSpy removed(proxy, &QAbstractItemModel::rowsRemoved);
+    int sorts = 0;
+    const QMetaObject::Connection sorting =
+        QObject::connect(proxy, &QAbstractItemModel::layoutChanged, [&sorts] { ++sorts; });
+    {
+        const foundation::CommandBatch batch(doc.commandStack(), true);
+        for (int i = 0; i < kMade; ++i) {
+            const dawn::Id material = doc.createArchetype(Type::Material, dawn::ArchetypeLevel::Public);
+            ASSERT_TRUE(dawn::editName(doc, material, "finish " + std::to_string(1000 + (i * 7919) % kMade)));
+            made.insert(material);
+        }
+    }
+    scene.history().wait();
+    QApplication::processEvents();
+    const auto namesShown = [&] {
+        std::vector<std::string> names;
+        for (int row = 0; row < proxy->rowCount(); ++row) {
+            const std::optional<dawn::Id> id = identifierOf<dawn::Id>(proxy->index(row, 0).data(ArchetypeIdRole));
+            if (id && made.contains(*id)) {
+                names.push_back(proxy->index(row, 0).data().toString().toStdString());
+            }
+        }
+        return names;
+    };
+    ASSERT_EQ(proxy->rowCount(), before + kMade);
+    EXPECT_EQ(inserted.count(), 1) << "the new rows came one at a time";
+    EXPECT_LE(sorts, 1) << "the rows were sorted again as each was named";
+    const std::vector<std::string> names = namesShown();
+    ASSERT_EQ(names.size(), std::size_t(kMade));
+    EXPECT_TRUE(std::is_sorted(names.begin(), names.end())) << names.front() << " ... " << names.back();
+
+    inserted.clear();
+    scene.history().undo();
+    QApplication::processEvents();
+    EXPECT_EQ(proxy->rowCount(), before);
+    // The block leaves in runs between the rows that sort among the new ones.
+    EXPECT_LE(removed.count(), kAmong + 1) << "the undone rows left one at a time";
+    sorts = 0;
+    scene.history().redo();
+    QApplication::processEvents();
+    EXPECT_EQ(proxy->rowCount(), before + kMade);
+    EXPECT_EQ(inserted.count(), 1) << "the redone rows came one at a time";
+    EXPECT_LE(sorts, 1);
+    EXPECT_EQ(namesShown(), names);
+    QObject::disconnect(sorting);
 }
 
 TEST_F(AssetList, FocusVisitsInstancesInTurnAcrossDefinitions) {

@@ -10,6 +10,8 @@
 
 #include "foundation/command/CommandBatch.h"
 
+#include <span>
+
 namespace quorin::dawn {
 namespace {
 
@@ -17,14 +19,17 @@ bool isShared(AssetType type) {
     return type == AssetType::Mesh || type == AssetType::Texture;
 }
 
-// The first live asset entity that carries the address and that `accept` takes; null when there
-// is none.
+// The live asset entity that carries the address and that `accept` takes, the one that took the
+// address last; null when there is none. The registry's index of addresses gives the few entities
+// that carry it, so the cost does not grow with the document's other assets.
 template <typename Accept>
 entt::entity firstAssetEntity(const Document& document, const Uri& uri, Accept&& accept) {
     const Registry& registry = document.registry();
-    for (const entt::entity entity : registry.view<const Uri, const AssetComponent>()) {
-        if (accept(registry, entity) && !registry.all_of<UndeadComponent>(entity) &&
-            registry.get<Uri>(entity) == uri) {
+    const std::span<const entt::entity> carriers = registry.uriIndex().entitiesOf(uri);
+    for (auto it = carriers.rbegin(); it != carriers.rend(); ++it) {
+        const entt::entity entity = *it;
+        if (registry.all_of<AssetComponent>(entity) && !registry.all_of<UndeadComponent>(entity) &&
+            accept(registry, entity)) {
             return entity;
         }
     }

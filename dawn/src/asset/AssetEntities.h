@@ -20,7 +20,8 @@ class Uri;
 // holds no asset for the address or its source file was not found.
 entt::entity ensureAssetEntity(Document& document, const Uri& uri, ArchetypeLevel level);
 
-// The first live asset entity of any kind that carries the address; null when there is none.
+// The live asset entity of any kind that carries the address, the one that took it last; null
+// when there is none.
 [[nodiscard]] entt::entity findAssetEntity(const Document& document, const Uri& uri);
 
 } // namespace quorin::dawn

@@ -63,9 +63,13 @@ constexpr ClearKind kClearOrder[] = {
 
 Registry::Registry(System& system) : m_system(&system) {
     on_construct<ArchetypeComponent>().connect<&Registry::onArchetypeConstructed>(*this);
+    m_uriIndex.connect(*this);
 }
 
-Registry::~Registry() = default;
+// The index goes before the storages it listens to.
+Registry::~Registry() {
+    m_uriIndex.disconnect(*this);
+}
 
 Document& Registry::document() const {
     return m_system->document();
@@ -92,6 +96,7 @@ void Registry::clear() {
         clearOne(*this);
     }
     entt::registry::clear<>();
+    m_uriIndex.clear();
     clearModified();
     document().setPartState(kRegistryPart, kPartCleared);
 }

@@ -2,6 +2,7 @@
 
 #include "api/Transform.h"
 #include "document/Uri.h"
+#include "document/UriIndex.h"
 #include "document/components/Components.h"
 #include "io/Thumbnail.h"
 
@@ -54,6 +55,8 @@ public:
     // Clears the flag, telling the DocumentObservers when it was set.
     void clearModified();
     [[nodiscard]] bool isModified() const noexcept { return m_modified; }
+    // The entities that carry each address, kept as the addresses change.
+    [[nodiscard]] const UriIndex& uriIndex() const noexcept { return m_uriIndex; }
     // True when an edit of `entity` counts as a modification: the entity carries no
     // SkipSaveComponent and the edit is not silent.
     [[nodiscard]] bool isSaved(entt::entity entity, bool silent) const;
@@ -221,6 +224,7 @@ public:
 private:
     System* m_system;
     bool m_modified = false;
+    UriIndex m_uriIndex;
 };
 
 // The registry of a document.
