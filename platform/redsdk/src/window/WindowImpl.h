@@ -42,6 +42,8 @@ public:
     RED_RC FrameTracing(bool& complete, FrameStatistics* statistics, double timeBudgetMilliseconds) override;
     RED_RC StartFrameDrawing(const State& state) override;
     [[nodiscard]] bool IsFrameDrawing() const override;
+    [[nodiscard]] double GetFrameDrawingShare() const override;
+    void CancelFrameDrawing() override;
     RED_RC EndFrameDrawing(double& milliseconds) override;
     RED_RC StopFrameTracing(int mode) override;
     RED_RC FramePicking(std::vector<ShapePath>& paths, ObjectRef renderList, int x, int y,
@@ -56,8 +58,10 @@ public:
 private:
     // Draws every list; when tracing, the lists showing a ray-traced viewpoint are advanced by the
     // ray tracer until deadline instead. complete tells whether every traced picture is final.
+    // In the background, the lists are drawn in bands paced by their measured cost, and a cancel
+    // stops the frame between two bands.
     RED_RC drawFrame(bool tracing, std::chrono::steady_clock::time_point deadline, bool& complete,
-                     bool finish = false);
+                     bool finish = false, bool inBackground = false);
     // The kit's drawing thread of this window: draws each frame StartFrameDrawing hands it.
     void drawInBackground();
     // Ends the drawing thread once its frame is drawn.
@@ -81,6 +85,12 @@ private:
     bool m_framePending = false;
     bool m_stopDrawing = false;
     std::atomic<bool> m_drawing{false};
+    std::atomic<bool> m_cancelFrame{false};
+    std::atomic<double> m_frameShare{0.0};
+    // What a pixel of the last band drawn in the background cost, in seconds (0: none yet), and
+    // the largest band of the last such frame, in pixels: the next bands are sized from them.
+    double m_pixelSeconds = 0.0;
+    double m_bandPixels = 0.0;
     bool m_backgroundFrameToTell = false;
     RED_RC m_backgroundResult = RED_OK;
     double m_backgroundMilliseconds = 0.0;
