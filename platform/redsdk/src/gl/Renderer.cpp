@@ -1694,7 +1694,7 @@ bool Renderer::Impl::drawViewpoint(const ViewpointImpl& viewpoint, int index, in
     }
     glEnable(GL_SCISSOR_TEST);
     for (int row = 0; row < height;) {
-        const int rows = std::clamp(pacer->nextRows(width, height - row), 1, height - row);
+        const int rows = std::clamp(pacer->nextRows(width, height - row, index), 1, height - row);
         glScissor(0, row, width, rows);
         drawSurfaces();
         row += rows;

@@ -24,8 +24,9 @@ namespace RED::detail::gl {
 class BandPacer {
 public:
     virtual ~BandPacer() = default;
-    // The rows of the next band of a list `width` pixels wide, `rowsLeft` rows of which are left.
-    [[nodiscard]] virtual int nextRows(int width, int rowsLeft) = 0;
+    // The rows of the next band of the list's viewpoint number `viewpoint`, `width` pixels wide,
+    // `rowsLeft` rows of which are left.
+    [[nodiscard]] virtual int nextRows(int width, int rowsLeft, int viewpoint) = 0;
     // A band of the list's viewpoint number `viewpoint` has been drawn; false stops the list there,
     // its picture left as it was.
     [[nodiscard]] virtual bool bandDrawn(int width, int rows, int viewpoint) = 0;

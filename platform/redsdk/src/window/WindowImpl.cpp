@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <new>
 #include <optional>
@@ -124,69 +125,88 @@ private:
 };
 
 // Paces the lists of a frame drawn on the kit's thread in bands of rows. A band is meant to cost
-// `bandSeconds`, reckoned from what a pixel of the band before cost (the driver is waited for
-// after each band, so that its cost is its own). The rows left of a list that cost little more
-// are drawn at once, so a cheap frame is drawn whole, as before; but a band is never more than
-// twice the largest of the frame before (or `probePixels`), since a pixel of a final picture may
-// cost far more than one of the view before it. Until a band has been measured, a sixteenth of
-// the list probes the cost. After each band the share of the frame drawn is told and a cancel is
-// heard. The share counts the pixels of each list's first viewpoint (the scene; those after it
-// are overlays).
+// `bandSeconds`. Its cost is reckoned as a part that every band pays whatever its rows (the
+// scene's vertices, the state) and a part per pixel, both fitted on the last two bands of
+// different sizes (the driver is waited for after each band, so that its cost is its own); a band
+// is never so small that the part every band pays is more than half of it, so that bands cost at
+// most twice the whole frame. The rows left of a list that cost little more are drawn at once, so
+// a cheap frame is drawn whole, as before; but a band is never more than twice the largest of the
+// frame before (or `probePixels`), since a pixel of a final picture may cost far more than one of
+// the view before it. Until a band has been measured, a sixteenth of the list probes the cost.
+// Only a list's first viewpoint (the scene) is banded; those after it are overlays, cheap and
+// drawn whole. After each band the share of the frame drawn is told and a cancel is heard.
 class FramePacer final : public gl::BandPacer {
 public:
     static constexpr double bandSeconds = 0.1;
     static constexpr double wholeSeconds = 0.25;
     static constexpr double probePixels = 128.0 * 1024.0;
 
-    // pixelSeconds: what a pixel of the last band cost (0: none measured); bandPixels: the largest
-    // band of the last frame. Both are kept by the window from frame to frame.
-    FramePacer(double& pixelSeconds, double& bandPixels, const std::atomic<bool>& cancel,
-               std::atomic<double>& share, double framePixels)
-        : m_pixelSeconds(pixelSeconds), m_bandPixels(bandPixels), m_cancel(cancel), m_share(share),
-          m_framePixels(framePixels), m_largestBand(std::max(probePixels, 2.0 * bandPixels)) {}
+    FramePacer(BandCost& cost, const std::atomic<bool>& cancel, std::atomic<double>& share, double framePixels)
+        : m_cost(cost), m_cancel(cancel), m_share(share), m_framePixels(framePixels),
+          m_largestBand(std::max(probePixels, 2.0 * cost.largestPixels)) {}
     ~FramePacer() override {
         if (m_largestDrawn > 0.0) {
-            m_bandPixels = m_largestDrawn;
+            m_cost.largestPixels = m_largestDrawn;
         }
     }
     FramePacer(const FramePacer&) = delete;
     FramePacer& operator=(const FramePacer&) = delete;
 
-    int nextRows(int width, int rowsLeft) override {
+    int nextRows(int width, int rowsLeft, int viewpoint) override {
         m_bandStart = std::chrono::steady_clock::now();
+        if (viewpoint != 0) {
+            return rowsLeft;
+        }
         const double pixelsLeft = double(width) * double(rowsLeft);
-        double rows = double(rowsLeft) / 16.0;
-        if (m_pixelSeconds > 0.0) {
-            if (pixelsLeft * m_pixelSeconds <= wholeSeconds && pixelsLeft <= m_largestBand) {
+        double pixels = std::min(pixelsLeft / 16.0, probePixels);
+        if (m_cost.pixelSeconds > 0.0) {
+            const double fixed = m_cost.fixedSeconds;
+            if (fixed + pixelsLeft * m_cost.pixelSeconds <= wholeSeconds && pixelsLeft <= m_largestBand) {
                 return rowsLeft;
             }
-            rows = std::min(bandSeconds / m_pixelSeconds, m_largestBand) / double(width);
-        } else {
-            rows = std::min(rows, probePixels / double(width));
+            pixels = std::max(bandSeconds - fixed, fixed) / m_cost.pixelSeconds;
+            pixels = std::min(pixels, m_largestBand);
         }
-        return int(std::clamp(rows, 1.0, double(rowsLeft)));
+        return int(std::clamp(pixels / double(width), 1.0, double(rowsLeft)));
     }
 
     bool bandDrawn(int width, int rows, int viewpoint) override {
+        if (viewpoint != 0) {
+            return !m_cancel.load(std::memory_order_acquire);
+        }
         glFinish();
         const double pixels = double(width) * double(rows);
         // The test cost stands for the list's pixels once a frame, as a whole frame charges them.
-        if (viewpoint == 0) {
-            spendTestPixelCost(width, rows);
-            m_drawn += pixels;
-            m_share.store(m_framePixels > 0.0 ? std::min(m_drawn / m_framePixels, 1.0) : 1.0,
-                          std::memory_order_release);
-        }
+        spendTestPixelCost(width, rows);
+        m_drawn += pixels;
+        m_share.store(m_framePixels > 0.0 ? std::min(m_drawn / m_framePixels, 1.0) : 1.0, std::memory_order_release);
         const double seconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - m_bandStart).count();
-        m_pixelSeconds = std::max(seconds / pixels, 1e-12);
+        learn(pixels, seconds);
         m_largestDrawn = std::max(m_largestDrawn, pixels);
         return !m_cancel.load(std::memory_order_acquire);
     }
 
 private:
-    double& m_pixelSeconds;
-    double& m_bandPixels;
+    // Fits the cost on this band and the last one, when their sizes differ enough to tell the two
+    // parts apart; else keeps the part every band pays and puts the rest on the pixels.
+    void learn(double pixels, double seconds) {
+        BandCost& c = m_cost;
+        const bool apart =
+            c.lastPixels > 0.0 && std::abs(pixels - c.lastPixels) >= 0.25 * std::max(pixels, c.lastPixels);
+        const double slope = apart ? (seconds - c.lastSeconds) / (pixels - c.lastPixels) : 0.0;
+        if (slope > 0.0) {
+            c.pixelSeconds = slope;
+            c.fixedSeconds = std::clamp(seconds - slope * pixels, 0.0, seconds);
+        } else {
+            c.fixedSeconds = std::min(c.fixedSeconds, 0.5 * seconds);
+            c.pixelSeconds = std::max((seconds - c.fixedSeconds) / pixels, 1e-12);
+        }
+        c.lastPixels = pixels;
+        c.lastSeconds = seconds;
+    }
+
+    BandCost& m_cost;
     const std::atomic<bool>& m_cancel;
     std::atomic<double>& m_share;
     const double m_framePixels;
@@ -337,7 +357,7 @@ RED_RC WindowImpl::drawFrame(bool tracing, std::chrono::steady_clock::time_point
                 framePixels += double(list->width()) * double(list->height());
             }
         }
-        pacer.emplace(m_pixelSeconds, m_bandPixels, m_cancelFrame, m_frameShare, framePixels);
+        pacer.emplace(m_bandCost, m_cancelFrame, m_frameShare, framePixels);
     }
     {
         const GlStateScope keep;

@@ -22,6 +22,17 @@ class RayTracer;
 
 class ViewpointRenderListImpl;
 
+// What the bands of a frame drawn in the background cost, kept from frame to frame: the seconds
+// every band pays and those per pixel (0: none measured yet), the last band measured and the
+// largest band of the last frame.
+struct BandCost {
+    double fixedSeconds = 0.0;
+    double pixelSeconds = 0.0;
+    double lastPixels = 0.0;
+    double lastSeconds = 0.0;
+    double largestPixels = 0.0;
+};
+
 class WindowImpl final : public IWindow {
 public:
     // The window for the program's drawable and context, or null with rc set.
@@ -87,10 +98,8 @@ private:
     std::atomic<bool> m_drawing{false};
     std::atomic<bool> m_cancelFrame{false};
     std::atomic<double> m_frameShare{0.0};
-    // What a pixel of the last band drawn in the background cost, in seconds (0: none yet), and
-    // the largest band of the last such frame, in pixels: the next bands are sized from them.
-    double m_pixelSeconds = 0.0;
-    double m_bandPixels = 0.0;
+    // What the bands drawn in the background cost: the next ones are sized from it.
+    BandCost m_bandCost;
     bool m_backgroundFrameToTell = false;
     RED_RC m_backgroundResult = RED_OK;
     double m_backgroundMilliseconds = 0.0;
