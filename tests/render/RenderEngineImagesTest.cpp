@@ -107,7 +107,42 @@ protected:
         test::tickDrawn(engine, 0.0);
         ASSERT_NE(engine.zavovi().instanceGeometry(instance), nullptr);
     }
-    void TearDown() override { engine.release(); }
+    void TearDown() override {
+        engine.release();
+        unsetenv("RED_TEST_PIXEL_NANOSECONDS");
+    }
+
+    using Clock = std::chrono::steady_clock;
+    // Makes every pixel of a frame cost that many nanoseconds more (the kit's test hook) until the
+    // test ends.
+    static void makePixelsDear(std::int64_t nanoseconds) {
+        ASSERT_EQ(setenv("RED_TEST_PIXEL_NANOSECONDS", std::to_string(nanoseconds).c_str(), 1), 0);
+    }
+    // A tick as the program runs it: the tasks' poll and the engine's update, waiting for nothing.
+    void tickTimed() {
+        const Clock::time_point start = Clock::now();
+        tasks.update(0.016);
+        engine.update(0.016);
+        longestTick = std::max(longestTick, Clock::now() - start);
+    }
+    // Ticks until the progress has shown `count` values, each above the one before, or until the
+    // deadline; the values seen.
+    std::vector<double> progressSeen(std::size_t count, Clock::time_point deadline) {
+        std::vector<double> seen;
+        while (seen.size() < count && Clock::now() < deadline) {
+            tickTimed();
+            const Report& last = log.reports.back();
+            if (last.fractions.size() != 1U) {
+                ADD_FAILURE() << "the render ended";
+                break;
+            }
+            if (seen.empty() || last.fractions.front() != seen.back()) {
+                EXPECT_TRUE(seen.empty() || last.fractions.front() > seen.back()) << "the progress went back";
+                seen.push_back(last.fractions.front());
+            }
+        }
+        return seen;
+    }
 
     // A render of the camera, `height` pixels high (1.5 times as wide at the camera's ratio).
     entt::entity addShot(const std::string& file, bool raytraced, std::uint32_t height = 24) {
@@ -144,6 +179,7 @@ protected:
     foundation::TaskList tasks;
     RenderEngineImpl engine{scene.document, tasks};
     ProgressLog log{engine};
+    Clock::duration longestTick{};
     entt::entity instance = entt::null;
     entt::entity camera = entt::null;
     entt::entity environment = entt::null;
@@ -204,7 +240,6 @@ INSTANTIATE_TEST_SUITE_P(
 // thread, one a poll, so that no tick waits for one; the progress moves after each frame, a cancel
 // leaves the engine idle at the next tick, and the view comes back once the frame under way ends.
 TEST_F(RenderEngineImages, AnArtPanoramaIsDrawnAFrameAPollOnTheKitsThreadAndACancelActsAtOnce) {
-    using Clock = std::chrono::steady_clock;
     constexpr std::uint32_t kFace = 200;
     // Fifty microseconds a pixel: each frame of a face costs at least 2 s, well beyond the
     // sanitized program's own slowest tick on two loaded cores (0.51 s was seen there), so that
@@ -213,38 +248,17 @@ TEST_F(RenderEngineImages, AnArtPanoramaIsDrawnAFrameAPollOnTheKitsThreadAndACan
     const Clock::duration frameCost = std::chrono::nanoseconds(kPixelNanoseconds * kFace * kFace);
     const entt::entity shot = addShot("cancelled-panorama.png", false, kFace);
     ASSERT_TRUE(setRenderType(scene.document, shot, RenderType::Panorama));
-    ASSERT_EQ(setenv("RED_TEST_PIXEL_NANOSECONDS", std::to_string(kPixelNanoseconds).c_str(), 1), 0);
-    struct Cheap {
-        ~Cheap() { unsetenv("RED_TEST_PIXEL_NANOSECONDS"); }
-    } cheapAgain;
+    makePixelsDear(kPixelNanoseconds);
     ASSERT_TRUE(engine.startTask(1, {static_cast<std::uint32_t>(shot)}));
 
-    // A tick as the program runs it: the tasks' poll and the engine's update, waiting for nothing.
-    Clock::duration longest{};
-    const auto tickTimed = [&] {
-        const Clock::time_point start = Clock::now();
-        tasks.update(0.016);
-        engine.update(0.016);
-        longest = std::max(longest, Clock::now() - start);
-    };
     // Until the progress has moved three times within the first face.
-    std::vector<double> seen;
-    const Clock::time_point deadline = Clock::now() + 10 * frameCost + std::chrono::seconds(30);
-    while (seen.size() < 4 && Clock::now() < deadline) {
-        tickTimed();
-        const Report& last = log.reports.back();
-        ASSERT_EQ(last.fractions.size(), 1U);
-        if (seen.empty() || last.fractions.front() != seen.back()) {
-            ASSERT_TRUE(seen.empty() || last.fractions.front() > seen.back()) << "the progress went back";
-            seen.push_back(last.fractions.front());
-        }
-    }
+    const std::vector<double> seen = progressSeen(4, Clock::now() + 10 * frameCost + std::chrono::seconds(30));
     ASSERT_EQ(seen.size(), 4U) << "the progress stood still";
     EXPECT_LT(seen.back(), 2.0 / 13.0) << "the progress moves within the first face";
     EXPECT_TRUE(engine.zavovi().pictureUnderWay()) << "the frames are drawn on the kit's thread";
-    EXPECT_LT(longest, frameCost / 2) << "a tick waited for a frame";
+    EXPECT_LT(longestTick, frameCost / 2) << "a tick waited for a frame";
 
-    // The cancel: idle at the next tick, with the frame under way still drawn.
+    // The cancel: idle at the next tick; the frame under way stops at the end of its band.
     EXPECT_FALSE(engine.startTask(0, {}));
     const Clock::time_point asked = Clock::now();
     tickTimed();
@@ -264,6 +278,81 @@ TEST_F(RenderEngineImages, AnArtPanoramaIsDrawnAFrameAPollOnTheKitsThreadAndACan
     EXPECT_FALSE(engine.zavovi().pictureUnderWay());
     EXPECT_TRUE(std::filesystem::is_empty(folder.path())) << "neither the image nor a partial file";
 }
+
+// Where a final frame costs seconds (a still or a panorama face of thousands of pixels on a slow
+// machine), the frame is drawn on the kit's thread in bands of rows: the progress moves within the
+// first frame, no tick waits for a band, and a cancel (or the program's end) stops the frame at
+// the end of its band, the view back within a second.
+struct DearShotCase {
+    const char* name;
+    RenderType type;
+    std::uint32_t height;
+    // The pixels of one frame, and the progress at the end of the shot's first frame.
+    std::int64_t pixels;
+    double firstFrameEnd;
+    // The program ends (the engine is released) instead of a cancel.
+    bool quit = false;
+};
+
+class RenderEngineDearShots : public RenderEngineImages, public ::testing::WithParamInterface<DearShotCase> {};
+
+TEST_P(RenderEngineDearShots, AFinalFrameIsDrawnInBandsAndACancelOrTheEndActsWithinASecond) {
+    const DearShotCase& c = GetParam();
+    // A microsecond and a half a pixel: each frame costs seconds, a band of the kit's first guess
+    // a fifth of a second.
+    constexpr std::int64_t kPixelNanoseconds = 1500;
+    const Clock::duration frameCost = std::chrono::nanoseconds(kPixelNanoseconds * c.pixels);
+    const entt::entity shot = addShot(std::string(c.name) + ".png", false, c.height);
+    if (c.type != RenderType::Perspective) {
+        ASSERT_TRUE(setRenderType(scene.document, shot, c.type));
+    }
+    makePixelsDear(kPixelNanoseconds);
+    ASSERT_TRUE(engine.startTask(1, {static_cast<std::uint32_t>(shot)}));
+
+    // The progress moves three times after the set-up, all within the first frame.
+    const std::vector<double> seen = progressSeen(5, Clock::now() + 3 * frameCost + std::chrono::seconds(30));
+    ASSERT_EQ(seen.size(), 5U) << "the progress stood still";
+    EXPECT_LT(seen.back(), c.firstFrameEnd) << "the progress moves only from frame to frame";
+    EXPECT_TRUE(engine.zavovi().pictureUnderWay()) << "the frame is drawn on the kit's thread";
+    // Half a frame, as for the panorama above: beyond the sanitized program's own slowest tick.
+    EXPECT_LT(longestTick, frameCost / 2) << "a tick waited for a frame";
+
+    const Clock::time_point asked = Clock::now();
+    if (c.quit) {
+        engine.release();
+        EXPECT_LT(Clock::now() - asked, std::chrono::seconds(1)) << "the end waited for the frame under way";
+        // The task ends while the engine it works on still lives.
+        tasks.cancelAll();
+        return;
+    }
+    EXPECT_FALSE(engine.startTask(0, {}));
+    // Idle, the frame under way stopped and the view back, under a deadline of a whole frame.
+    const Clock::time_point stopBy = asked + frameCost + std::chrono::seconds(30);
+    while ((engine.state() != RenderEngine::Idle || engine.zavovi().pictureUnderWay() ||
+            engine.artRenderTarget()->size() != RenderTarget::Size(100, 100)) &&
+           Clock::now() < stopBy) {
+        tickTimed();
+    }
+    EXPECT_LT(Clock::now() - asked, std::chrono::seconds(1)) << "the cancel waited for the frame under way";
+    EXPECT_EQ(engine.state(), RenderEngine::Idle);
+    EXPECT_EQ(log.reports.back(), (Report{1, {}})) << "the panels hear that the render ended";
+    EXPECT_EQ(engine.artRenderTarget()->size(), RenderTarget::Size(100, 100));
+    EXPECT_TRUE(std::filesystem::is_empty(folder.path())) << "neither the image nor a partial file";
+}
+
+// A still of 1334 rows at the camera's ratio of 1.5 (2001 wide): its set-up shows 0.05, each of its
+// ten frames a tenth of the rest. A panorama's first face of 1600 x 1600 pixels: its set-up is a
+// thirteenth, each frame of its capture a tenth of another. Neither height is a multiple of a band.
+INSTANTIATE_TEST_SUITE_P(
+    Shots, RenderEngineDearShots,
+    ::testing::Values(DearShotCase{"dear-still", RenderType::Perspective, 1334, 2001 * 1334, 0.05 + 0.95 / 10.0},
+                      DearShotCase{"dear-face", RenderType::Panorama, 1600, 1600 * 1600, (1.0 + 0.1) / 13.0},
+                      DearShotCase{"dear-still-quit", RenderType::Perspective, 1334, 2001 * 1334,
+                                   0.05 + 0.95 / 10.0, true}),
+    [](const ::testing::TestParamInfo<DearShotCase>& info) {
+        return std::string(info.param.type == RenderType::Panorama ? "PanoramaFace" : "Still") +
+               (info.param.quit ? "AndTheProgramEnds" : "Cancelled");
+    });
 
 TEST_F(RenderEngineImages, ABakeRunsOnTheEnginesOwnTaskAndEndsComplete) {
     // A project has its baking settings from its start; without them a bake fails.

@@ -73,7 +73,9 @@ RenderEngineImpl::Impl::~Impl() {
     // Nobody is left to show the thumbnails ordered.
     m_orders.clear();
     m_order.reset();
-    // The kit's thread may still use the hidden window's context: it ends its picture first.
+    // The kit's thread may still use the hidden window's context: it ends its picture first, at
+    // the end of its band under way.
+    cancelPicture();
     finishPicture(true);
     m_heldForPicture.clear();
     // The document's kit components go first, then the targets (their render lists live on the
@@ -129,6 +131,12 @@ bool RenderEngineImpl::Impl::finishPicture(bool wait) {
     // As after a frame drawn here: the kit's context is current for what reads the pictures.
     m_window.makeCurrent();
     return true;
+}
+
+void RenderEngineImpl::Impl::cancelPicture() {
+    if (m_zavovi.pictureUnderWay() && m_kitWindow) {
+        m_kitWindow->CancelFrameDrawing();
+    }
 }
 
 void RenderEngineImpl::Impl::clearing() {
@@ -390,6 +398,8 @@ bool RenderEngineImpl::initialize() {
 void RenderEngineImpl::release() {
     m_impl->m_orders.clear();
     m_impl->m_order.reset();
+    // Nothing is shown any more: the picture under way ends at the end of its band.
+    m_impl->cancelPicture();
     m_impl->finishPicture(true);
     m_impl->m_heldForPicture.clear();
     m_impl->m_zavovi.release();
@@ -407,6 +417,11 @@ bool RenderEngineImpl::startTask(std::int32_t kind, const std::vector<std::uint3
         if (kind == 0) {
             if (const std::shared_ptr<foundation::Task> running = impl.runningTask()) {
                 running->cancel();
+            }
+            // No cancelled render reads its final picture: the one under way stops at the end of
+            // its band, and the view comes back then.
+            if (impl.m_finalPicture) {
+                impl.cancelPicture();
             }
         }
         return false;
@@ -693,7 +708,12 @@ zavovi::ImagePtr RenderEngineImpl::captureArtImage() {
 double RenderEngineImpl::artCaptureShare() const {
     const Impl& impl = *m_impl;
     const int drawn = impl.m_finalFrames - (impl.m_finalPicture ? 1 : 0);
-    return static_cast<double>(std::max(drawn, 0)) / static_cast<double>(finalArtFrames);
+    // The frame under way is drawn in bands: its share grows within it.
+    double share = 0.0;
+    if (impl.m_finalPicture && impl.m_kitWindow) {
+        share = impl.m_kitWindow->GetFrameDrawingShare();
+    }
+    return (static_cast<double>(std::max(drawn, 0)) + share) / static_cast<double>(finalArtFrames);
 }
 
 void RenderEngineImpl::releaseAfterPicture(std::shared_ptr<void> held) {

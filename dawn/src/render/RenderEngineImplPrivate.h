@@ -66,6 +66,10 @@ struct RenderEngineImpl::Impl final : public BaseRenderEngineImpl,
     void documentReady();
     // See RenderEngineImpl::finishPicture.
     bool finishPicture(bool wait);
+    // Stops the picture under way on the kit's thread after its band under way: what it had not
+    // finished keeps the picture it had. For a picture nobody will read (a cancelled render, the
+    // program's end).
+    void cancelPicture();
 
     // A thumbnail asked for with `orderThumbnail`, or the picture of an object definition that the
     // thumbnail queue asked for (`definition` set, no ticket: only a replaced document drops it).

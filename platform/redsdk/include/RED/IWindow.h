@@ -37,6 +37,12 @@ public:
     virtual RED_RC StartFrameDrawing(const State& state) = 0;
     // Whether the frame StartFrameDrawing started is still being drawn; never waits.
     [[nodiscard]] virtual bool IsFrameDrawing() const = 0;
+    // A list of that frame whose picture costs long is drawn in bands of rows, each meant to take
+    // a tenth of a second: the share of the frame's pixels drawn so far, 0 to 1; never waits.
+    [[nodiscard]] virtual double GetFrameDrawingShare() const = 0;
+    // Stops the frame StartFrameDrawing started after its band under way; never waits. The lists
+    // it had not finished keep the pictures they had before; EndFrameDrawing tells its end as usual.
+    virtual void CancelFrameDrawing() = 0;
     // Waits for the end of the frame StartFrameDrawing started and answers its outcome and how
     // long it took, from its start to its pictures drawn; RED_WORKFLOW_ERROR when no frame was
     // started since the last answer.

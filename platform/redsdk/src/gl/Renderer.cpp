@@ -447,8 +447,9 @@ struct Renderer::Impl {
     // Binds the viewpoint's baked indirect light, when it has some.
     void setVolume(const ViewpointImpl& viewpoint);
     void drawItem(const DrawItem& item, bool line);
-    void drawViewpoint(const ViewpointImpl& viewpoint, int width, int height, const Target& target,
-                       ViewpointStatistics& statistics, FrameStatistics& frameStatistics);
+    // Draws the viewpoint whole, or band after band as the pacer sets them (false: it stopped).
+    bool drawViewpoint(const ViewpointImpl& viewpoint, int index, int width, int height, const Target& target,
+                       ViewpointStatistics& statistics, FrameStatistics& frameStatistics, BandPacer* pacer);
     void postProcess(const ViewpointRenderListImpl& list, const ViewpointImpl* first, GLuint sceneTexture);
 };
 
@@ -1536,9 +1537,9 @@ void Renderer::Impl::drawItem(const DrawItem& item, bool line) {
     ++drawCalls;
 }
 
-void Renderer::Impl::drawViewpoint(const ViewpointImpl& viewpoint, int width, int height,
+bool Renderer::Impl::drawViewpoint(const ViewpointImpl& viewpoint, int index, int width, int height,
                                    const Target& target, ViewpointStatistics& statistics,
-                                   FrameStatistics& frameStatistics) {
+                                   FrameStatistics& frameStatistics, BandPacer* pacer) {
     const Clock::time_point collectStart = Clock::now();
     SceneList scene = collectScene(viewpoint);
     // Near and far planes around the visible scene, when the viewpoint sets none.
@@ -1625,64 +1626,85 @@ void Renderer::Impl::drawViewpoint(const ViewpointImpl& viewpoint, int width, in
     viewUniforms.bakedLight = volume && !volume->empty();
     viewUniforms.skyVisibility = skyVisibility;
     viewUniforms.groundSunMap = groundSunMap;
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LEQUAL);
-    glDepthMask(GL_TRUE);
-    glDisable(GL_BLEND);
-    const MaterialImpl* current = nullptr;
-    bool first = true;
-    for (const auto& [reach, item] : opaque) {
-        if (first || item->material != current) {
-            setMaterial(item->material, false);
-            current = item->material;
-            first = false;
-        }
-        drawItem(*item, false);
-    }
-    // The backdrops fill only what the opaque surfaces left empty: drawn at the far end of the
-    // depth range, they pass the depth test where the depth buffer still holds its clear value.
-    // A surface lying in the backdrop's plane so always wins, however far away it is.
-    if (!backdrops.empty()) {
-        glDepthRange(1.0, 1.0);
-        glDepthMask(GL_FALSE);
-        for (const DrawItem* item : backdrops) {
-            setMaterial(item->material, false);
-            current = item->material;
-            drawItem(*item, false);
-        }
-        glDepthMask(GL_TRUE);
-        glDepthRange(0.0, 1.0);
-    }
-    for (const DrawItem& item : scene.lines) {
-        setMaterial(item.material, true);
-        drawItem(item, true);
-    }
-    glEnable(GL_BLEND);
-    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    glDepthMask(GL_FALSE);
-    for (const auto& [distance, item] : transparent) {
-        setMaterial(item->material, false);
-        if (isGlass(item->material->data())) {
-            // Glass: what lies behind is tinted by the light the pane lets through, then the
-            // pane's own light (reflection, highlights, what it scatters) is added.
-            glUniform1i(surface.pass, 1);
-            glBlendFuncSeparate(GL_ZERO, GL_SRC_COLOR, GL_ZERO, GL_ONE);
-            drawItem(*item, false);
-            glUniform1i(surface.pass, 2);
-            glBlendFuncSeparate(GL_ONE, GL_ONE, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-            drawItem(*item, false);
-            glUniform1i(surface.pass, 0);
-            glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-        } else {
-            drawItem(*item, false);
-        }
-    }
-    glDepthMask(GL_TRUE);
-    glDisable(GL_BLEND);
-    glBindVertexArray(0);
     statistics.viewpoint = const_cast<IViewpoint*>(static_cast<const IViewpoint*>(&viewpoint));
     statistics.drawnLeaves = int(scene.meshes.size() + scene.lines.size());
     statistics.drawnTriangles = scene.triangles;
+    // Every surface of the viewpoint, in the order that makes its picture; each band draws them
+    // all again, the scissor keeping what falls outside the band's rows.
+    const auto drawSurfaces = [&] {
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+        glDepthMask(GL_TRUE);
+        glDisable(GL_BLEND);
+        const MaterialImpl* current = nullptr;
+        bool first = true;
+        for (const auto& [reach, item] : opaque) {
+            if (first || item->material != current) {
+                setMaterial(item->material, false);
+                current = item->material;
+                first = false;
+            }
+            drawItem(*item, false);
+        }
+        // The backdrops fill only what the opaque surfaces left empty: drawn at the far end of the
+        // depth range, they pass the depth test where the depth buffer still holds its clear value.
+        // A surface lying in the backdrop's plane so always wins, however far away it is.
+        if (!backdrops.empty()) {
+            glDepthRange(1.0, 1.0);
+            glDepthMask(GL_FALSE);
+            for (const DrawItem* item : backdrops) {
+                setMaterial(item->material, false);
+                current = item->material;
+                drawItem(*item, false);
+            }
+            glDepthMask(GL_TRUE);
+            glDepthRange(0.0, 1.0);
+        }
+        for (const DrawItem& item : scene.lines) {
+            setMaterial(item.material, true);
+            drawItem(item, true);
+        }
+        glEnable(GL_BLEND);
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        glDepthMask(GL_FALSE);
+        for (const auto& [distance, item] : transparent) {
+            setMaterial(item->material, false);
+            if (isGlass(item->material->data())) {
+                // Glass: what lies behind is tinted by the light the pane lets through, then the
+                // pane's own light (reflection, highlights, what it scatters) is added.
+                glUniform1i(surface.pass, 1);
+                glBlendFuncSeparate(GL_ZERO, GL_SRC_COLOR, GL_ZERO, GL_ONE);
+                drawItem(*item, false);
+                glUniform1i(surface.pass, 2);
+                glBlendFuncSeparate(GL_ONE, GL_ONE, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+                drawItem(*item, false);
+                glUniform1i(surface.pass, 0);
+                glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+            } else {
+                drawItem(*item, false);
+            }
+        }
+        glDepthMask(GL_TRUE);
+        glDisable(GL_BLEND);
+        glBindVertexArray(0);
+    };
+    if (!pacer) {
+        drawSurfaces();
+        return true;
+    }
+    glEnable(GL_SCISSOR_TEST);
+    for (int row = 0; row < height;) {
+        const int rows = std::clamp(pacer->nextRows(width, height - row, index), 1, height - row);
+        glScissor(0, row, width, rows);
+        drawSurfaces();
+        row += rows;
+        if (!pacer->bandDrawn(width, rows, index)) {
+            glDisable(GL_SCISSOR_TEST);
+            return false;
+        }
+    }
+    glDisable(GL_SCISSOR_TEST);
+    return true;
 }
 
 void Renderer::Impl::postProcess(const ViewpointRenderListImpl& list, const ViewpointImpl* first,
@@ -1760,12 +1782,13 @@ void Renderer::beginFrame() {
     }
 }
 
-void Renderer::drawList(ViewpointRenderListImpl& list, VRLStatistics& statistics, FrameStatistics& frame) {
+bool Renderer::drawList(ViewpointRenderListImpl& list, VRLStatistics& statistics, FrameStatistics& frame,
+                        BandPacer* pacer) {
     Impl& impl = *m_impl;
     statistics.renderList = static_cast<IViewpointRenderList*>(&list);
     Image2DImpl* image = list.image();
     if (!image && list.offscreen()) {
-        return; // an off-screen list without a picture: nothing to draw into
+        return true; // an off-screen list without a picture: nothing to draw into
     }
     const Clock::time_point start = Clock::now();
     const int width = list.width();
@@ -1781,11 +1804,15 @@ void Renderer::drawList(ViewpointRenderListImpl& list, VRLStatistics& statistics
     glClear(list.mustClear() ? GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT : GL_DEPTH_BUFFER_BIT);
     const std::vector<ViewpointImpl*> viewpoints = list.viewpoints();
     double collected = frame.collectMilliseconds;
-    for (const ViewpointImpl* viewpoint : viewpoints) {
+    for (std::size_t index = 0; index < viewpoints.size(); ++index) {
         ViewpointStatistics& viewpointStatistics = statistics.viewpoints.emplace_back();
         glBindFramebuffer(GL_FRAMEBUFFER, target.fbo);
         glClear(GL_DEPTH_BUFFER_BIT);
-        impl.drawViewpoint(*viewpoint, width, height, target, viewpointStatistics, frame);
+        if (!impl.drawViewpoint(*viewpoints[index], int(index), width, height, target, viewpointStatistics,
+                                frame, pacer)) {
+            frame.drawCalls = impl.drawCalls;
+            return false;
+        }
     }
     collected = frame.collectMilliseconds - collected;
     if (target.samples > 0) {
@@ -1796,6 +1823,7 @@ void Renderer::drawList(ViewpointRenderListImpl& list, VRLStatistics& statistics
     impl.postProcess(list, viewpoints.empty() ? nullptr : viewpoints.front(), target.resolveTexture);
     frame.submitMilliseconds += millisecondsSince(start) - collected;
     frame.drawCalls = impl.drawCalls;
+    return true;
 }
 
 void Renderer::presentPicture(ViewpointRenderListImpl& list, const float* rgba) {

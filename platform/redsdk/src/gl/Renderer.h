@@ -18,6 +18,20 @@ class ViewpointRenderListImpl;
 
 namespace RED::detail::gl {
 
+// Paces a list drawn in bands of rows: each viewpoint's whole-frame work (its shadow and sky maps)
+// is done once, then its surfaces are drawn band after band, scissored, with the same camera, so
+// the joined bands are the whole picture; the post-processing follows the last band.
+class BandPacer {
+public:
+    virtual ~BandPacer() = default;
+    // The rows of the next band of the list's viewpoint number `viewpoint`, `width` pixels wide,
+    // `rowsLeft` rows of which are left.
+    [[nodiscard]] virtual int nextRows(int width, int rowsLeft, int viewpoint) = 0;
+    // A band of the list's viewpoint number `viewpoint` has been drawn; false stops the list there,
+    // its picture left as it was.
+    [[nodiscard]] virtual bool bandDrawn(int width, int rows, int viewpoint) = 0;
+};
+
 class Renderer {
 public:
     // A renderer for the current context, or null with the reason in error.
@@ -31,7 +45,9 @@ public:
     void abandon();
 
     void beginFrame();
-    void drawList(ViewpointRenderListImpl& list, VRLStatistics& statistics, FrameStatistics& frame);
+    // Draws the list whole, or in the bands a pacer sets; false when the pacer stopped it.
+    bool drawList(ViewpointRenderListImpl& list, VRLStatistics& statistics, FrameStatistics& frame,
+                  BandPacer* pacer = nullptr);
     // Shows a picture made on the CPU (linear RGB and coverage, list size, bottom row first) as the
     // list's picture, through the same post-processing as a drawn one.
     void presentPicture(ViewpointRenderListImpl& list, const float* rgba);

@@ -14,8 +14,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <new>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -120,6 +122,98 @@ private:
     GLfloat m_clearColor[4] = {};
     GLboolean m_enabled[std::size(capabilities)] = {};
     GLboolean m_depthMask = GL_TRUE;
+};
+
+// Paces the lists of a frame drawn on the kit's thread in bands of rows. A band is meant to cost
+// `bandSeconds`. Its cost is reckoned as a part that every band pays whatever its rows (the
+// scene's vertices, the state) and a part per pixel, both fitted on the last two bands of
+// different sizes (the driver is waited for after each band, so that its cost is its own); a band
+// is never so small that the part every band pays is more than half of it, so that bands cost at
+// most twice the whole frame. The rows left of a list that cost little more are drawn at once, so
+// a cheap frame is drawn whole, as before; but a band is never more than twice the largest of the
+// frame before (or `probePixels`), since a pixel of a final picture may cost far more than one of
+// the view before it. Until a band has been measured, a sixteenth of the list probes the cost.
+// Only a list's first viewpoint (the scene) is banded; those after it are overlays, cheap and
+// drawn whole. After each band the share of the frame drawn is told and a cancel is heard.
+class FramePacer final : public gl::BandPacer {
+public:
+    static constexpr double bandSeconds = 0.1;
+    static constexpr double wholeSeconds = 0.25;
+    static constexpr double probePixels = 128.0 * 1024.0;
+
+    FramePacer(BandCost& cost, const std::atomic<bool>& cancel, std::atomic<double>& share, double framePixels)
+        : m_cost(cost), m_cancel(cancel), m_share(share), m_framePixels(framePixels),
+          m_largestBand(std::max(probePixels, 2.0 * cost.largestPixels)) {}
+    ~FramePacer() override {
+        if (m_largestDrawn > 0.0) {
+            m_cost.largestPixels = m_largestDrawn;
+        }
+    }
+    FramePacer(const FramePacer&) = delete;
+    FramePacer& operator=(const FramePacer&) = delete;
+
+    int nextRows(int width, int rowsLeft, int viewpoint) override {
+        m_bandStart = std::chrono::steady_clock::now();
+        if (viewpoint != 0) {
+            return rowsLeft;
+        }
+        const double pixelsLeft = double(width) * double(rowsLeft);
+        double pixels = std::min(pixelsLeft / 16.0, probePixels);
+        if (m_cost.pixelSeconds > 0.0) {
+            const double fixed = m_cost.fixedSeconds;
+            if (fixed + pixelsLeft * m_cost.pixelSeconds <= wholeSeconds && pixelsLeft <= m_largestBand) {
+                return rowsLeft;
+            }
+            pixels = std::max(bandSeconds - fixed, fixed) / m_cost.pixelSeconds;
+            pixels = std::min(pixels, m_largestBand);
+        }
+        return int(std::clamp(pixels / double(width), 1.0, double(rowsLeft)));
+    }
+
+    bool bandDrawn(int width, int rows, int viewpoint) override {
+        if (viewpoint != 0) {
+            return !m_cancel.load(std::memory_order_acquire);
+        }
+        glFinish();
+        const double pixels = double(width) * double(rows);
+        // The test cost stands for the list's pixels once a frame, as a whole frame charges them.
+        spendTestPixelCost(width, rows);
+        m_drawn += pixels;
+        m_share.store(m_framePixels > 0.0 ? std::min(m_drawn / m_framePixels, 1.0) : 1.0, std::memory_order_release);
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - m_bandStart).count();
+        learn(pixels, seconds);
+        m_largestDrawn = std::max(m_largestDrawn, pixels);
+        return !m_cancel.load(std::memory_order_acquire);
+    }
+
+private:
+    // Fits the cost on this band and the last one, when their sizes differ enough to tell the two
+    // parts apart; else keeps the part every band pays and puts the rest on the pixels.
+    void learn(double pixels, double seconds) {
+        BandCost& c = m_cost;
+        const bool apart =
+            c.lastPixels > 0.0 && std::abs(pixels - c.lastPixels) >= 0.25 * std::max(pixels, c.lastPixels);
+        const double slope = apart ? (seconds - c.lastSeconds) / (pixels - c.lastPixels) : 0.0;
+        if (slope > 0.0) {
+            c.pixelSeconds = slope;
+            c.fixedSeconds = std::clamp(seconds - slope * pixels, 0.0, seconds);
+        } else {
+            c.fixedSeconds = std::min(c.fixedSeconds, 0.5 * seconds);
+            c.pixelSeconds = std::max((seconds - c.fixedSeconds) / pixels, 1e-12);
+        }
+        c.lastPixels = pixels;
+        c.lastSeconds = seconds;
+    }
+
+    BandCost& m_cost;
+    const std::atomic<bool>& m_cancel;
+    std::atomic<double>& m_share;
+    const double m_framePixels;
+    const double m_largestBand;
+    double m_drawn = 0.0;
+    double m_largestDrawn = 0.0;
+    std::chrono::steady_clock::time_point m_bandStart;
 };
 
 ViewpointRenderListImpl* liveList(ObjectRef object) {
@@ -245,7 +339,7 @@ void WindowImpl::setWorldList(ViewpointRenderListImpl* list) {
 }
 
 RED_RC WindowImpl::drawFrame(bool tracing, std::chrono::steady_clock::time_point deadline, bool& complete,
-                             bool finish) {
+                             bool finish, bool inBackground) {
     complete = true;
     const ContextScope scope(m_drawable, m_context);
     if (!scope.ok()) {
@@ -255,12 +349,25 @@ RED_RC WindowImpl::drawFrame(bool tracing, std::chrono::steady_clock::time_point
     m_statistics = FrameStatistics{};
     std::vector<std::uint64_t> tracedLists;
     bool outOfMemory = false;
+    std::optional<FramePacer> pacer;
+    if (inBackground) {
+        double framePixels = 0.0;
+        for (const ViewpointRenderListImpl* list : m_lists) {
+            if (list && !list->viewpoints().empty()) {
+                framePixels += double(list->width()) * double(list->height());
+            }
+        }
+        pacer.emplace(m_bandCost, m_cancelFrame, m_frameShare, framePixels);
+    }
     {
         const GlStateScope keep;
         m_renderer->beginFrame();
         for (ViewpointRenderListImpl* list : m_lists) {
             if (!list) {
                 continue;
+            }
+            if (m_cancelFrame.load(std::memory_order_acquire) && inBackground) {
+                break;
             }
             VRLStatistics& listStatistics = m_statistics.renderLists.emplace_back();
             // The list's first ray-traced viewpoint makes its picture (the others are not drawn).
@@ -274,8 +381,12 @@ RED_RC WindowImpl::drawFrame(bool tracing, std::chrono::steady_clock::time_point
                 }
             }
             if (!traced || (!list->image() && list->offscreen())) {
-                m_renderer->drawList(*list, listStatistics, m_statistics);
-                spendTestPixelCost(list->width(), list->height());
+                if (pacer) {
+                    static_cast<void>(m_renderer->drawList(*list, listStatistics, m_statistics, &*pacer));
+                } else {
+                    m_renderer->drawList(*list, listStatistics, m_statistics);
+                    spendTestPixelCost(list->width(), list->height());
+                }
                 continue;
             }
             const auto start = std::chrono::steady_clock::now();
@@ -371,6 +482,8 @@ RED_RC WindowImpl::StartFrameDrawing(const State&) {
     }
     // The gate closes before the frame is handed over: from here on only the drawing thread
     // reaches the kit until the frame has ended.
+    m_cancelFrame.store(false, std::memory_order_release);
+    m_frameShare.store(0.0, std::memory_order_release);
     m_drawing.store(true, std::memory_order_release);
     FrameGate::instance().close(m_drawingThread.get_id());
     {
@@ -383,6 +496,14 @@ RED_RC WindowImpl::StartFrameDrawing(const State&) {
 
 bool WindowImpl::IsFrameDrawing() const {
     return m_drawing.load(std::memory_order_acquire);
+}
+
+double WindowImpl::GetFrameDrawingShare() const {
+    return m_drawing.load(std::memory_order_acquire) ? m_frameShare.load(std::memory_order_acquire) : 1.0;
+}
+
+void WindowImpl::CancelFrameDrawing() {
+    m_cancelFrame.store(true, std::memory_order_release);
 }
 
 RED_RC WindowImpl::EndFrameDrawing(double& milliseconds) {
@@ -411,7 +532,7 @@ void WindowImpl::drawInBackground() {
         try {
             bool complete = true;
             // Finished, not only flushed: the frame ends when the pictures are there to be shown.
-            rc = drawFrame(false, start, complete, true);
+            rc = drawFrame(false, start, complete, true, true);
         } catch (const std::bad_alloc&) {
             rc = fail(RED_ALLOC_FAILURE, "IWindow::StartFrameDrawing: not enough memory for the frame");
         } catch (const std::exception& error) {

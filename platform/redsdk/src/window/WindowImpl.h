@@ -22,6 +22,17 @@ class RayTracer;
 
 class ViewpointRenderListImpl;
 
+// What the bands of a frame drawn in the background cost, kept from frame to frame: the seconds
+// every band pays and those per pixel (0: none measured yet), the last band measured and the
+// largest band of the last frame.
+struct BandCost {
+    double fixedSeconds = 0.0;
+    double pixelSeconds = 0.0;
+    double lastPixels = 0.0;
+    double lastSeconds = 0.0;
+    double largestPixels = 0.0;
+};
+
 class WindowImpl final : public IWindow {
 public:
     // The window for the program's drawable and context, or null with rc set.
@@ -42,6 +53,8 @@ public:
     RED_RC FrameTracing(bool& complete, FrameStatistics* statistics, double timeBudgetMilliseconds) override;
     RED_RC StartFrameDrawing(const State& state) override;
     [[nodiscard]] bool IsFrameDrawing() const override;
+    [[nodiscard]] double GetFrameDrawingShare() const override;
+    void CancelFrameDrawing() override;
     RED_RC EndFrameDrawing(double& milliseconds) override;
     RED_RC StopFrameTracing(int mode) override;
     RED_RC FramePicking(std::vector<ShapePath>& paths, ObjectRef renderList, int x, int y,
@@ -56,8 +69,10 @@ public:
 private:
     // Draws every list; when tracing, the lists showing a ray-traced viewpoint are advanced by the
     // ray tracer until deadline instead. complete tells whether every traced picture is final.
+    // In the background, the lists are drawn in bands paced by their measured cost, and a cancel
+    // stops the frame between two bands.
     RED_RC drawFrame(bool tracing, std::chrono::steady_clock::time_point deadline, bool& complete,
-                     bool finish = false);
+                     bool finish = false, bool inBackground = false);
     // The kit's drawing thread of this window: draws each frame StartFrameDrawing hands it.
     void drawInBackground();
     // Ends the drawing thread once its frame is drawn.
@@ -81,6 +96,10 @@ private:
     bool m_framePending = false;
     bool m_stopDrawing = false;
     std::atomic<bool> m_drawing{false};
+    std::atomic<bool> m_cancelFrame{false};
+    std::atomic<double> m_frameShare{0.0};
+    // What the bands drawn in the background cost: the next ones are sized from it.
+    BandCost m_bandCost;
     bool m_backgroundFrameToTell = false;
     RED_RC m_backgroundResult = RED_OK;
     double m_backgroundMilliseconds = 0.0;
