@@ -336,6 +336,31 @@ protected:
         EXPECT_TRUE(answers.done());
     }
 
+    // Ctrl+S with `meanwhile` run from the event loop while the save's file work waits after the
+    // first chunk it writes; whether the save was under way when `meanwhile` ran.
+    bool saveWhile(const std::function<void()>& meanwhile) {
+        std::mutex mutex;
+        std::condition_variable turned;
+        bool ran = false;
+        system().storageManagerImpl().setSaveProbe([&] {
+            std::unique_lock lock(mutex);
+            turned.wait_for(lock, std::chrono::seconds(30), [&] { return ran; });
+        });
+        bool during = false;
+        QTimer::singleShot(0, &controller->systemController(), [&] {
+            during = document().isSaving();
+            meanwhile();
+            {
+                const std::lock_guard lock(mutex);
+                ran = true;
+            }
+            turned.notify_all();
+        });
+        file().saveAction()->trigger();
+        system().storageManagerImpl().setSaveProbe({});
+        return during;
+    }
+
     entt::entity anyMaterialNamed(const std::string& name) {
         for (const entt::entity material : document().entitiesOfType(Type::Material)) {
             if (dawn::archetypeName(document(), material) == name) {
@@ -1539,34 +1564,6 @@ TEST_F(MenusTest, WhatComesWhileASaveWritesTheFileWaitsForItAndAnEditMadeMeanwhi
     run(first, [&] { file().saveAsAction()->trigger(); });
     ASSERT_EQ(document().path(), project);
 
-    std::mutex mutex;
-    std::condition_variable turned;
-    bool ran = false;
-    system().storageManagerImpl().setSaveProbe([&] {
-        std::unique_lock lock(mutex);
-        turned.wait_for(lock, std::chrono::seconds(30), [&] { return ran; });
-    });
-    // Ctrl+S with `meanwhile` run from the event loop while the save writes the file; whether it
-    // ran before the save ended.
-    const auto saveWhile = [&](const std::function<void()>& meanwhile) {
-        {
-            const std::lock_guard lock(mutex);
-            ran = false;
-        }
-        bool during = false;
-        QTimer::singleShot(0, &controller->systemController(), [&] {
-            during = document().isSaving();
-            meanwhile();
-            {
-                const std::lock_guard lock(mutex);
-                ran = true;
-            }
-            turned.notify_all();
-        });
-        file().saveAction()->trigger();
-        return during;
-    };
-
     ModalAnswers none;
     const fs::path workingCopy = system().storageManagerImpl().workingCopyPath();
     EXPECT_TRUE(saveWhile([&] {
@@ -1595,7 +1592,6 @@ TEST_F(MenusTest, WhatComesWhileASaveWritesTheFileWaitsForItAndAnEditMadeMeanwhi
     EXPECT_EQ(asked.seen,
               std::vector<QString>{"The document has been modified.|<nobr>Do you want to save your changes?</nobr>"});
     EXPECT_EQ(document().modifiedFlags(), 0u) << "the Save asked for during the save did not write the edit";
-    system().storageManagerImpl().setSaveProbe({});
 
     file().newAction()->trigger();
     ASSERT_TRUE(settle());
@@ -1628,27 +1624,17 @@ TEST_F(MenusTest, ASaveThatLastsShowsItsProgressAndItsCancelLeavesTheFileAndTheE
         return nullptr;
     };
 
-    std::mutex mutex;
-    std::condition_variable answered;
-    bool released = false;
-    // The file work waits after its first chunk until the box has been answered.
-    system().storageManagerImpl().setSaveProbe([&] {
-        std::unique_lock lock(mutex);
-        answered.wait_for(lock, std::chrono::seconds(30), [&] { return released; });
-    });
     const char* names[] = {"Light oak", "Dark oak"};
     for (const QString theme : {"Light", "Dark"}) {
         controller->themeManager().setCurrentTheme(theme);
         const std::string name = names[theme == "Dark" ? 1 : 0];
         ASSERT_TRUE(dawn::setArchetypeName(document(), anyMaterialNamed(theme == "Dark" ? "Light oak" : "Oak"), name));
         const std::string before = bytesOf(project);
-        {
-            const std::lock_guard lock(mutex);
-            released = false;
-        }
+        // Whatever a failed save would ask is answered and kept.
+        ModalAnswers unexpected;
+        unexpected.box(QMessageBox::Cancel).files({});
         bool shown = false;
-        // Answers the box once the save's file work waits, from the event loop the save turns.
-        const auto answerTheBox = [&] {
+        EXPECT_TRUE(saveWhile([&] {
             QElapsedTimer waited;
             waited.start();
             QWidget* box = nullptr;
@@ -1667,26 +1653,15 @@ TEST_F(MenusTest, ASaveThatLastsShowsItsProgressAndItsCancelLeavesTheFileAndTheE
                 }
                 EXPECT_EQ(progressBox(), nullptr) << "the box stays after its Cancel";
             }
-            {
-                const std::lock_guard lock(mutex);
-                released = true;
-            }
-            answered.notify_all();
-        };
-        ModalAnswers none;
-        run(none, [&] {
-            QTimer::singleShot(0, &controller->systemController(), answerTheBox);
-            file().saveAction()->trigger();
-        });
+        }));
         EXPECT_TRUE(shown) << "no progress box while the save lasted";
-        EXPECT_TRUE(none.seen.empty()) << "the cancelled save asked " << none.seen.front().toStdString();
+        EXPECT_TRUE(unexpected.seen.empty() && unexpected.fileDialogs.empty()) << "the cancelled save asked something";
         EXPECT_FALSE(document().isSaving());
         EXPECT_EQ(bytesOf(project), before) << "the cancelled save changed the file";
         EXPECT_NE(document().modifiedFlags(), 0u) << "the cancelled save counts as saved";
         ASSERT_TRUE(settle());
         EXPECT_EQ(progressBox(), nullptr);
     }
-    system().storageManagerImpl().setSaveProbe({});
     controller->themeManager().setCurrentTheme("Light");
     ModalAnswers none;
     run(none, [&] { file().saveAction()->trigger(); });

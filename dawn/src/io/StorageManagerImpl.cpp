@@ -481,6 +481,11 @@ void StorageManagerImpl::commitInto(SqlStorage& target, const SqlStorage& workin
                     target.remove(metadata.name, table);
                 } else if (std::optional<foundation::DataBuffer> bytes =
                                workingCopy.loadChunk(metadata.name, table)) {
+                    // A large chunk's reading and its writing each take a while, and neither
+                    // is interrupted inside: the save looks between them.
+                    if (m_fileWorkCancelled.load()) {
+                        throw ManagerException(ManagerError::Cancelled, saveCancelled);
+                    }
                     target.write(metadata.name, std::move(*bytes), options, table);
                 }
                 if (m_saveProbe) {
