@@ -336,6 +336,16 @@ protected:
         EXPECT_TRUE(answers.done());
     }
 
+    // Starts with a material "Oak" made and the project saved as `project`.
+    void startSavedAs(const fs::path& project) {
+        start();
+        ASSERT_TRUE(dawn::setArchetypeName(document(), document().createArchetype(Type::Material), "Oak"));
+        ModalAnswers first;
+        first.files({text(project)});
+        run(first, [&] { file().saveAsAction()->trigger(); });
+        ASSERT_EQ(document().path(), project);
+    }
+
     // Ctrl+S with `meanwhile` run from the event loop while the save's file work waits after the
     // first chunk it writes; whether the save was under way when `meanwhile` ran.
     bool saveWhile(const std::function<void()>& meanwhile) {
@@ -1555,14 +1565,9 @@ TEST_F(MenusTest, AFailingAutoSaveIsToldOnceInABox) {
 // Save asked for meanwhile wait for the save: then the close, a Quit now, asks about the edit
 // (and is cancelled), and the Save writes it.
 TEST_F(MenusTest, WhatComesWhileASaveWritesTheFileWaitsForItAndAnEditMadeMeanwhileStaysUnsaved) {
-    start();
-    document().setAutoSaveEnabled(true);
     const fs::path project = files.path() / "Atelier.slnx";
-    ASSERT_TRUE(dawn::setArchetypeName(document(), document().createArchetype(Type::Material), "Oak"));
-    ModalAnswers first;
-    first.files({text(project)});
-    run(first, [&] { file().saveAsAction()->trigger(); });
-    ASSERT_EQ(document().path(), project);
+    ASSERT_NO_FATAL_FAILURE(startSavedAs(project));
+    document().setAutoSaveEnabled(true);
 
     ModalAnswers none;
     const fs::path workingCopy = system().storageManagerImpl().workingCopyPath();
@@ -1604,13 +1609,8 @@ TEST_F(MenusTest, WhatComesWhileASaveWritesTheFileWaitsForItAndAnEditMadeMeanwhi
 // window's edits going on, and its Cancel ends the save at once. Nothing is asked, the file on disk
 // stays as it was, the project stays modified and the box goes; the next save writes the edit.
 TEST_F(MenusTest, ASaveThatLastsShowsItsProgressAndItsCancelLeavesTheFileAndTheEditsAsTheyWere) {
-    start();
     const fs::path project = files.path() / "Atelier.slnx";
-    ASSERT_TRUE(dawn::setArchetypeName(document(), document().createArchetype(Type::Material), "Oak"));
-    ModalAnswers first;
-    first.files({text(project)});
-    run(first, [&] { file().saveAsAction()->trigger(); });
-    ASSERT_EQ(document().path(), project);
+    ASSERT_NO_FATAL_FAILURE(startSavedAs(project));
     const auto bytesOf = [](const fs::path& path) {
         std::ifstream in(path, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), {});
