@@ -382,9 +382,18 @@ TEST_F(World, PlacingAndRemovingManyInstancesTakesTimeProportionalToTheirNumber)
         }
         return seconds;
     };
-    constexpr int kInstances = 2'000;
-    const double small = cycle(kInstances);
-    const double large = cycle(4 * kInstances);
+    // The least of three cycles of each size: the process's other threads (the kit's, the
+    // driver's) spend processor time of their own now and then, which a single cycle would count.
+    const auto least = [&](int count) {
+        double seconds = cycle(count);
+        for (int again = 0; again < 2; ++again) {
+            seconds = std::min(seconds, cycle(count));
+        }
+        return seconds;
+    };
+    constexpr int kInstances = 4'000;
+    const double small = least(kInstances);
+    const double large = least(4 * kInstances);
     std::printf("%d instances placed and removed twice in %.3f processor s, %d in %.3f s\n", kInstances, small,
                 4 * kInstances, large);
     EXPECT_LT(large, 8.0 * small + 0.05);
