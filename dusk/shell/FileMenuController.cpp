@@ -41,11 +41,9 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPointer>
-#include <QProgressDialog>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTextEdit>
-#include <QTimer>
 
 #include <algorithm>
 #include <atomic>
@@ -56,10 +54,8 @@
 #include <functional>
 #include <initializer_list>
 #include <map>
-#include <memory>
 #include <system_error>
 #include <thread>
-#include <utility>
 
 #include <sys/resource.h>
 #include <unistd.h>
@@ -333,91 +329,6 @@ void runBesideTheWindow(const std::function<void()>& work) {
     }
 }
 
-// The progress of a save: a box shown a second after the save's file work began, whose bar
-// follows the document's share done and whose Cancel (or Escape) ends the save. One box serves
-// the whole save, whose file work comes in several parts; it goes once the save has ended. It
-// stands beside the window without holding it: the edits go on while the file is written.
-class SaveProgress {
-public:
-    explicit SaveProgress(dawn::Document& document) : m_document(document) {}
-    ~SaveProgress() {
-        // A box whose removal was still to come; none once the application has gone.
-        if (QCoreApplication::instance() != nullptr) {
-            delete m_box.data();
-        }
-    }
-    SaveProgress(const SaveProgress&) = delete;
-    SaveProgress& operator=(const SaveProgress&) = delete;
-
-    // Runs one part of a save's file work beside the window, with the box.
-    void run(const std::function<void()>& work) {
-        // A part that begins with nothing done begins a new save: a box left from the one before
-        // (its removal still to come at the next turn of the event loop) goes.
-        if (m_box != nullptr && m_document.saveProgress() == 0.0) {
-            m_box->deleteLater();
-            m_box = nullptr;
-        }
-        if (m_box == nullptr) {
-            open();
-        }
-        runBesideTheWindow(work);
-        // The save goes on after this part (its checks, putting the file in place) without a turn
-        // of the event loop; the box goes at the next turn after its end.
-        QProgressDialog* box = m_box;
-        QTimer::singleShot(0, box, [this, box] {
-            if (!m_document.isSaving()) {
-                box->deleteLater();
-                if (m_box == box) {
-                    m_box = nullptr;
-                }
-            }
-        });
-    }
-    // Whether the user cancelled the save that ended last; true once.
-    bool takeCancelled() { return std::exchange(m_cancelled, false); }
-
-private:
-    static constexpr int kSteps = 1000;
-    static constexpr int kShownAfterMs = 1000;
-    static constexpr int kFollowedEveryMs = 100;
-
-    void open() {
-        m_cancelled = false;
-        auto* box = new QProgressDialog(mainWindowText("TXT_SavingProject", "Saving the project\u2026"),
-                                        translate("Progress", "TXT_Cancel", "Cancel"), 0, kSteps);
-        m_box = box;
-        box->setObjectName(QStringLiteral("saveProgress"));
-        box->setWindowTitle(mainWindowText("TXT_SaveProgressTitle", "Saving"));
-        box->setWindowModality(Qt::NonModal);
-        box->setWindowFlag(Qt::WindowStaysOnTopHint);
-        box->setAutoReset(false);
-        box->setAutoClose(false);
-        box->setMinimumDuration(kShownAfterMs);
-        // From the minimum, the box shows itself once the duration has passed.
-        box->setValue(0);
-        auto* follow = new QTimer(box);
-        QObject::connect(follow, &QTimer::timeout, box, [this, box] {
-            box->setValue(std::clamp(int(m_document.saveProgress() * kSteps), 0, kSteps - 1));
-        });
-        follow->start(kFollowedEveryMs);
-        QObject::connect(box, &QProgressDialog::canceled, box, [this, box, follow] {
-            follow->stop();
-            m_cancelled = true;
-            m_document.cancelSave();
-            box->hide();
-            // The save ends at once; the next one has a box of its own.
-            box->deleteLater();
-            if (m_box == box) {
-                m_box = nullptr;
-            }
-        });
-    }
-
-    dawn::Document& m_document;
-    QPointer<QProgressDialog> m_box;
-    bool m_cancelled = false;
-};
-
 // The folder a cause names in quotes after `marker` ("<marker> '<folder>' (<words>)"), shortened
 // in its middle so that a box showing it keeps a readable width; empty when the reason holds no
 // such cause.
@@ -604,8 +515,6 @@ struct FileMenuController::Impl final : public dawn::DocumentObserver, public da
     bool running = false;
     std::deque<std::function<void()>> waiting;
     PreferencesOpener preferencesWindow{&app};
-    // Held by the document's file work runner too, which may outlive this controller.
-    std::shared_ptr<SaveProgress> saveProgress = std::make_shared<SaveProgress>(document);
 };
 
 void FileMenuController::Impl::createActions() {
@@ -895,10 +804,6 @@ bool FileMenuController::Impl::save() {
     }
     // A save asked for outside a command of this menu (a window's close) hands on what waited.
     runWaitingLater();
-    // The user ended it: nothing to say, nothing else to try; the project stays modified.
-    if (saveProgress->takeCancelled() && !saved) {
-        return false;
-    }
     if (!saved) {
         if (hasFile) {
             showSaveFailed(fromFilePath(document.path()));
@@ -943,9 +848,6 @@ bool FileMenuController::Impl::saveAs() {
     lastError.clear();
     const bool saved = document.saveAs(toFilePath(path));
     runWaitingLater();
-    if (saveProgress->takeCancelled() && !saved) {
-        return false;
-    }
     if (!saved) {
         showSaveFailed(path);
         return false;
@@ -1057,9 +959,8 @@ FileMenuController::FileMenuController(AppController* controller, QObject* paren
     setName(menuText(0));
     m_impl->createActions();
     m_impl->loadRecentFiles();
-    // Holds nothing of this controller but the save's progress: it may outlive it.
-    m_impl->document.setFileWorkRunner(
-        [progress = m_impl->saveProgress](const std::function<void()>& work) { progress->run(work); });
+    // A plain function, which holds nothing of this controller: it may outlive it.
+    m_impl->document.setFileWorkRunner(runBesideTheWindow);
 }
 
 FileMenuController::~FileMenuController() = default;

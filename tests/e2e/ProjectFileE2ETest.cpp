@@ -108,8 +108,7 @@ protected:
 // and the save's cost is the file's), opened and given a camera: Ctrl+S, then at once a click on
 // File. The menu opens within 0.5 s of the click, while the file is still being written
 // (the save kept the window waiting for no file work); then the file is written whole, with the
-// camera. A second camera and Ctrl+S: Escape to the save's progress ends it within a second and
-// leaves the file as it was. Ctrl+S and at once Ctrl+Q: the program ends only once the file holds
+// camera. A second camera, Ctrl+S and at once Ctrl+Q: the program ends only once the file holds
 // the second camera too.
 TEST_F(ProjectFileE2E, SaveBesideAMillionTrianglesAnswersAClickOnFileAndQuitWaitsForTheWholeFile) {
     ProgramDriver& x = driver();
@@ -166,24 +165,6 @@ TEST_F(ProjectFileE2E, SaveBesideAMillionTrianglesAnswersAClickOnFileAndQuitWait
     EXPECT_EQ(camerasIn(project), static_cast<int>(cameras + 1)) << "the file lacks the camera";
 
     ASSERT_NO_FATAL_FAILURE(createCamera(*main, *viewport, "tt*", 2));
-    // Ctrl+S, and its progress box shows a second later; Escape to it ends the save: the file
-    // stays as it was, with one camera added, and the project stays modified.
-    const fs::file_time_type saved = fs::last_write_time(project);
-    ASSERT_TRUE(keysTo(*main, "ctrl+s"));
-    const std::optional<Window> progress = x.waitForNewWindow({*main}, windowDeadline);
-    ASSERT_TRUE(progress) << "a save of a million triangles shows no progress";
-    EXPECT_EQ(x.title(*progress).rfind("Saving", 0), 0U) << x.title(*progress);
-    ASSERT_TRUE(x.waitForPainted(*progress));
-    picture("save-progress");
-    ASSERT_TRUE(keysTo(*progress, "Escape"));
-    EXPECT_TRUE(x.waitUntilHidden(*progress, windowDeadline));
-    ASSERT_TRUE(x.waitUntil([&] { return readWholeFile(x.logFile()).find("was cancelled") != std::string::npos; },
-                            std::chrono::seconds(60)))
-        << "Escape does not cancel the save";
-    EXPECT_EQ(x.title(*main), "tt*" + kMainTitleSuffix);
-    EXPECT_EQ(fs::last_write_time(project), saved) << "the cancelled save wrote the file";
-    EXPECT_EQ(camerasIn(project), static_cast<int>(cameras + 1));
-
     ASSERT_TRUE(keysTo(*main, "ctrl+s"));
     ASSERT_TRUE(keysTo(*main, "ctrl+q"));
     EXPECT_EQ(x.waitForExit(exitDeadline), 0) << "Ctrl+Q does not end the program";

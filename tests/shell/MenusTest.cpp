@@ -67,7 +67,6 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QDoubleSpinBox>
-#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QImage>
 #include <QLabel>
@@ -100,7 +99,6 @@
 #include <deque>
 #include <fstream>
 #include <functional>
-#include <iterator>
 #include <mutex>
 #include <string>
 #include <system_error>
@@ -1603,75 +1601,6 @@ TEST_F(MenusTest, WhatComesWhileASaveWritesTheFileWaitsForItAndAnEditMadeMeanwhi
     file().open(text(project));
     ASSERT_TRUE(settle());
     EXPECT_NE(anyMaterialNamed("Elm"), entt::null) << "the edit made during the first save was lost";
-}
-
-// A save whose file work lasts: its progress box shows a second after it began, with the
-// window's edits going on, and its Cancel ends the save at once. Nothing is asked, the file on disk
-// stays as it was, the project stays modified and the box goes; the next save writes the edit.
-TEST_F(MenusTest, ASaveThatLastsShowsItsProgressAndItsCancelLeavesTheFileAndTheEditsAsTheyWere) {
-    const fs::path project = files.path() / "Atelier.slnx";
-    ASSERT_NO_FATAL_FAILURE(startSavedAs(project));
-    const auto bytesOf = [](const fs::path& path) {
-        std::ifstream in(path, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    };
-    const auto progressBox = []() -> QWidget* {
-        for (QWidget* widget : QApplication::topLevelWidgets()) {
-            if (widget->objectName() == "saveProgress" && widget->isVisible()) {
-                return widget;
-            }
-        }
-        return nullptr;
-    };
-
-    const char* names[] = {"Light oak", "Dark oak"};
-    for (const QString theme : {"Light", "Dark"}) {
-        controller->themeManager().setCurrentTheme(theme);
-        const std::string name = names[theme == "Dark" ? 1 : 0];
-        ASSERT_TRUE(dawn::setArchetypeName(document(), anyMaterialNamed(theme == "Dark" ? "Light oak" : "Oak"), name));
-        const std::string before = bytesOf(project);
-        // Whatever a failed save would ask is answered and kept.
-        ModalAnswers unexpected;
-        unexpected.box(QMessageBox::Cancel).files({});
-        bool shown = false;
-        EXPECT_TRUE(saveWhile([&] {
-            QElapsedTimer waited;
-            waited.start();
-            QWidget* box = nullptr;
-            while (box == nullptr && waited.elapsed() < 20000) {
-                QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-                box = progressBox();
-            }
-            shown = box != nullptr;
-            if (box != nullptr) {
-                savePicture(box->grab(), QString("box-save-progress-%1.png").arg(theme.toLower()));
-                const QList<QPushButton*> buttons = box->findChildren<QPushButton*>();
-                EXPECT_EQ(buttons.size(), 1);
-                if (!buttons.isEmpty()) {
-                    EXPECT_EQ(buttons.front()->text(), "Cancel");
-                    QTest::mouseClick(buttons.front(), Qt::LeftButton);
-                }
-                EXPECT_EQ(progressBox(), nullptr) << "the box stays after its Cancel";
-            }
-        }));
-        EXPECT_TRUE(shown) << "no progress box while the save lasted";
-        EXPECT_TRUE(unexpected.seen.empty() && unexpected.fileDialogs.empty()) << "the cancelled save asked something";
-        EXPECT_FALSE(document().isSaving());
-        EXPECT_EQ(bytesOf(project), before) << "the cancelled save changed the file";
-        EXPECT_NE(document().modifiedFlags(), 0u) << "the cancelled save counts as saved";
-        ASSERT_TRUE(settle());
-        EXPECT_EQ(progressBox(), nullptr);
-    }
-    controller->themeManager().setCurrentTheme("Light");
-    ModalAnswers none;
-    run(none, [&] { file().saveAction()->trigger(); });
-    EXPECT_TRUE(none.seen.empty());
-    EXPECT_EQ(document().modifiedFlags(), 0u);
-    file().newAction()->trigger();
-    ASSERT_TRUE(settle());
-    file().open(text(project));
-    ASSERT_TRUE(settle());
-    EXPECT_NE(anyMaterialNamed("Dark oak"), entt::null) << "the save after the cancelled ones did not write";
 }
 
 // A Save As that fails on an unedited project: the box names the file, shortened when its name
