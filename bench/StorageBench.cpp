@@ -234,8 +234,9 @@ void BM_RawSqliteRead(benchmark::State& state) {
     setThroughput(state);
 }
 
-// A save of a project of 10,000 chunks of 4 KiB after one change: the whole working copy is
-// written again into a new file beside the project, checked and renamed into place.
+// A save of a project of 10,000 chunks of 4 KiB, or of two chunks of 64 MiB (a big model's mesh),
+// after one change: the whole working copy is written again into a new file beside the project,
+// checked and renamed into place.
 void BM_SaveProject(benchmark::State& state) {
     const fs::path project = folder() / "project.slnx";
     removeDatabase(project);
@@ -273,6 +274,7 @@ BENCHMARK(BM_SaveProject)
     ->ArgNames({"bytes", "chunks", "encrypted"})
     ->Args({4 << 10, 10'000, 0})
     ->Args({4 << 10, 10'000, 1})
+    ->Args({64 << 20, 2, 0})
     ->Unit(benchmark::kMillisecond)
     ->MinTime(1.0)
     ->UseRealTime()

@@ -504,5 +504,66 @@ TEST_F(SqlStorageTest, ACopyAndTheStatementsOfAConnectionEndWhenTheyAreToldTo) {
     EXPECT_EQ(store.loadChunk("part3", kSqlDefault), test::patternBytes(500000, 3));
 }
 
+// A chunk goes into another store with its bytes and options as stored, a piece at a time: a
+// large one is asked between its pieces and, told to end, leaves the transaction it ran in
+// without the chunk. A row that holds no live, whole chunk is not carried on.
+TEST_F(SqlStorageTest, AChunkIsCopiedAsStoredAPieceAtATimeAndEndsWhenTold) {
+    constexpr std::size_t kLarge = 18u << 20;
+    {
+        SqlStorage source(file(), Mode::Create, false);
+        source.write("large", test::patternBytes(kLarge, 7), {}, kSqlDefault);
+        source.write("compressed", bytesOf("abc"), Option::Compressed, kSqlDefault);
+        source.write("secret", bytesOf("secret"), Option::Encrypted, kSqlDefault);
+        source.write("empty", DataBuffer{}, {}, kSqlDefault);
+        source.write("resized", bytesOf("sixteen bytes..."), {}, kSqlDefault);
+        source.write("short", bytesOf("secret"), Option::Encrypted, kSqlDefault);
+        source.write("gone", bytesOf("gone"), {}, kSqlDefault);
+    }
+    test::executeRaw(file(), "UPDATE _default SET originalSize=99 WHERE name='resized';"
+                             "UPDATE _default SET chunk=x'0102' WHERE name='short';"
+                             "UPDATE _default SET isDeleted=1 WHERE name='gone';");
+    const SqlStorage source(file(), Mode::ReadOnly, false);
+    SqlStorage target(file("target.slnx"), Mode::Create, false);
+
+    int asked = 0;
+    EXPECT_TRUE(source.copyChunkTo(target, "large", kSqlDefault, [&] { return ++asked > 0; }));
+    EXPECT_GE(asked, 4) << "18 MB copied in fewer than four pieces";
+    EXPECT_EQ(target.loadChunk("large", kSqlDefault), test::patternBytes(kLarge, 7));
+
+    const struct {
+        const char* name;
+        bool copied;
+        std::optional<DataBuffer> read;
+    } cases[] = {
+        {"compressed", true, bytesOf("abc")}, {"secret", true, bytesOf("secret")},
+        {"empty", true, DataBuffer{}},        {"resized", false, std::nullopt},
+        {"short", false, std::nullopt},       {"gone", false, std::nullopt},
+        {"missing", false, std::nullopt},
+    };
+    for (const auto& chunk : cases) {
+        SCOPED_TRACE(chunk.name);
+        EXPECT_EQ(source.copyChunkTo(target, chunk.name, kSqlDefault), chunk.copied);
+        EXPECT_EQ(target.loadChunk(chunk.name, kSqlDefault), chunk.read);
+    }
+    const auto compressed = readRawRow(file("target.slnx"), kSqlDefault, "compressed");
+    ASSERT_TRUE(compressed);
+    EXPECT_EQ(compressed->isCompressed, 1);
+    EXPECT_EQ(readRawRow(file("target.slnx"), kSqlDefault, "secret")->isEncrypted, 1);
+
+    // Told to end after its second piece, the copy throws there, and the transaction around it
+    // keeps nothing of the chunk.
+    target.write("large", bytesOf("before"), {}, kSqlDefault);
+    asked = 0;
+    EXPECT_EQ(errorOf<Storage::Error>([&] {
+                  target.runAsOneTransaction([&] {
+                      static_cast<void>(source.copyChunkTo(target, "large", kSqlDefault, [&] { return ++asked < 2; }));
+                  });
+              }),
+              Storage::Error::SqlFailed);
+    EXPECT_EQ(asked, 2) << "the copy went on after it was told to end";
+    EXPECT_EQ(target.loadChunk("large", kSqlDefault), bytesOf("before"));
+    EXPECT_TRUE(target.isIntact());
+}
+
 } // namespace
 } // namespace quorin::dawn

@@ -15,9 +15,11 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 namespace quorin::dawn {
 
@@ -679,6 +681,131 @@ void SqlStorage::copyTo(const fs::path& target, const std::function<bool(double)
             throw SQLite::Exception("the copy did not complete");
         }
     });
+}
+
+namespace {
+
+// An open handle on one row's blob, closed on every way out.
+class BlobHandle {
+public:
+    BlobHandle(sqlite3* database, const std::string& table, sqlite3_int64 row, bool writable)
+        : m_database(database) {
+        if (sqlite3_blob_open(database, "main", table.c_str(), "chunk", row, writable ? 1 : 0, &m_blob) != SQLITE_OK) {
+            const std::string reason = sqlite3_errmsg(database);
+            sqlite3_blob_close(m_blob);
+            throw SQLite::Exception("cannot open the chunk's bytes: " + reason);
+        }
+    }
+    ~BlobHandle() { sqlite3_blob_close(m_blob); }
+    BlobHandle(const BlobHandle&) = delete;
+    BlobHandle& operator=(const BlobHandle&) = delete;
+
+    void read(std::uint8_t* into, int size, int offset) const {
+        if (sqlite3_blob_read(m_blob, into, size, offset) != SQLITE_OK) {
+            throw SQLite::Exception(std::string("cannot read the chunk's bytes: ") + sqlite3_errmsg(m_database));
+        }
+    }
+    void write(const std::uint8_t* from, int size, int offset) const {
+        if (sqlite3_blob_write(m_blob, from, size, offset) != SQLITE_OK) {
+            throw SQLite::Exception(std::string("cannot write the chunk's bytes: ") + sqlite3_errmsg(m_database));
+        }
+    }
+
+private:
+    sqlite3* m_database;
+    sqlite3_blob* m_blob = nullptr;
+};
+
+} // namespace
+
+bool SqlStorage::copyChunkTo(SqlStorage& target, const std::string& name, const std::string& table,
+                             const std::function<bool()>& goOn) const {
+    if (target.m_mode == Mode::ReadOnly) {
+        return false;
+    }
+    // 4 MB a piece: several pieces a second even on a slow disk. A chunk of one piece or less
+    // comes with the row and is written in one statement, as most chunks are small.
+    constexpr int kPiece = 4 << 20;
+    const std::string quotedTable = quoted(table, Error::SqlFailed);
+    struct Row {
+        sqlite3_int64 id = 0;
+        bool compressed = false;
+        bool encrypted = false;
+        std::int64_t originalSize = 0;
+        std::int64_t storedSize = 0;
+        std::optional<DataBuffer> bytes;
+    };
+    const std::optional<Row> row = guarded(m_path, "Reading a chunk", Error::SqlFailed, [&]() -> std::optional<Row> {
+        auto query = m_statements->lease(
+            *m_database, "SELECT rowid, isCompressed, isEncrypted, originalSize, coalesce(length(chunk), 0), "
+                         "CASE WHEN coalesce(length(chunk), 0) <= " +
+                             std::to_string(kPiece) + " THEN chunk END FROM " + quotedTable +
+                             " WHERE name=? AND isDeleted=0;");
+        query->bind(1, name);
+        if (!query->executeStep()) {
+            return std::nullopt;
+        }
+        Row found{query->getColumn(0).getInt64(), query->getColumn(1).getInt64() != 0,
+                  query->getColumn(2).getInt64() != 0, query->getColumn(3).getInt64(),
+                  query->getColumn(4).getInt64(), std::nullopt};
+        if (found.storedSize <= kPiece) {
+            const SQLite::Column chunk = query->getColumn(5);
+            const auto* bytes = static_cast<const std::uint8_t*>(chunk.getBlob());
+            found.bytes = chunk.getBytes() == 0 ? DataBuffer() : DataBuffer(bytes, bytes + chunk.getBytes());
+        }
+        return found;
+    });
+    if (!row) {
+        return false;
+    }
+    Options options;
+    if (row->compressed) {
+        options.add(Option::Compressed);
+    }
+    // Only the cipher tells whether an enciphered chunk is whole: it is read, checked and
+    // written again as a whole (such chunks are small).
+    if (row->encrypted) {
+        ChunkRead read = readChunk(name, table);
+        if (read.status != ChunkRead::Status::Found) {
+            return false;
+        }
+        target.store(name, read.bytes, options.add(Option::Encrypted), table);
+        return true;
+    }
+    if (row->storedSize != row->originalSize || row->storedSize > INT_MAX) {
+        return false;
+    }
+    if (row->bytes) {
+        target.store(name, *row->bytes, options, table);
+        return true;
+    }
+    const sqlite3_int64 written = guarded(target.m_path, "Writing a chunk", Error::SqlFailed, [&] {
+        auto statement = target.m_statements->lease(
+            *target.m_database, "REPLACE INTO " + quotedTable +
+                                    "(name, isCompressed, isEncrypted, isDeleted, originalSize, chunk) "
+                                    "VALUES(?, ?, 0, 0, ?, zeroblob(?));");
+        statement->bind(1, name);
+        statement->bind(2, row->compressed ? 1 : 0);
+        statement->bind(3, row->originalSize);
+        statement->bind(4, row->storedSize);
+        statement->exec();
+        return sqlite3_last_insert_rowid(target.m_database->getHandle());
+    });
+    guarded(m_path, "Copying a chunk", Error::SqlFailed, [&] {
+        const BlobHandle from(m_database->getHandle(), table, row->id, false);
+        const BlobHandle into(target.m_database->getHandle(), table, written, true);
+        const auto size = static_cast<int>(row->storedSize);
+        std::vector<std::uint8_t> piece(static_cast<std::size_t>(kPiece));
+        for (int offset = 0; offset < size; offset += kPiece) {
+            if (goOn && !goOn()) {
+                throw SQLite::Exception("the copy was ended before it was whole");
+            }
+            const int length = std::min(kPiece, size - offset);
+            from.read(piece.data(), length, offset);
+            into.write(piece.data(), length, offset);
+        }
+    });
+    return true;
 }
 
 void SqlStorage::interrupt() const {

@@ -110,6 +110,15 @@ public:
     // step and ends the copy by answering false. Throws Storage::Exception SqlFailed, also when the
     // copy was ended.
     void copyTo(const std::filesystem::path& target, const std::function<bool(double)>& goOn = {}) const;
+    // Copies the live chunk `name` of `table` into the same table of `target` with its bytes as
+    // stored (an enciphered chunk is checked by the cipher first), a piece of a few megabytes at a time, so that a large chunk is neither held whole
+    // in memory nor written in one step that nothing can end. `goOn` is asked between pieces and
+    // ends the copy by answering false: the row written so far is then left to the caller's
+    // transaction, and Storage::Exception SqlFailed is thrown. False, with nothing written, when
+    // this store has no live chunk under the name or the row's bytes are not the size recorded
+    // (a damaged chunk is not carried on). The table must exist in `target`.
+    bool copyChunkTo(SqlStorage& target, const std::string& name, const std::string& table,
+                     const std::function<bool()>& goOn = {}) const;
     // Ends the statements under way on this connection within a moment, a check of the whole
     // file included: they fail as SQLite's interrupted statements do. Statements begun once none
     // runs any more run as before. May be called from any thread while the connection is open.

@@ -476,17 +476,14 @@ void StorageManagerImpl::commitInto(SqlStorage& target, const SqlStorage& workin
             target.createTable(table);
         }
         workingCopy.forEachChunk(
-            [&](Storage::Metadata&& metadata, Storage::Options options, bool deleted) {
+            [&](Storage::Metadata&& metadata, Storage::Options /*options*/, bool deleted) {
                 if (deleted) {
                     target.remove(metadata.name, table);
-                } else if (std::optional<foundation::DataBuffer> bytes =
-                               workingCopy.loadChunk(metadata.name, table)) {
-                    // A large chunk's reading and its writing each take a while, and neither
-                    // is interrupted inside: the save looks between them.
-                    if (m_fileWorkCancelled.load()) {
-                        throw ManagerException(ManagerError::Cancelled, saveCancelled);
-                    }
-                    target.write(metadata.name, std::move(*bytes), options, table);
+                } else {
+                    // The bytes go across as stored, a piece at a time: a large chunk is not held
+                    // whole in memory, and a cancel ends its copy between two pieces.
+                    workingCopy.copyChunkTo(target, metadata.name, table,
+                                            [this] { return !m_fileWorkCancelled.load(); });
                 }
                 if (m_saveProbe) {
                     m_saveProbe();
