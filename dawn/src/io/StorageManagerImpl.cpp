@@ -436,14 +436,14 @@ void StorageManagerImpl::copyProjectIntoWorkingCopy() {
                 workingCopy.createTable(table);
             }
             project.forEachChunk(
-                [&](Storage::Metadata&& metadata, Storage::Options options, bool deleted) {
-                    if (deleted) {
+                [&](Storage::Metadata&& metadata, Storage::Options /*options*/, bool deleted) {
+                    // A sound chunk goes across as stored, a piece at a time; one that does not
+                    // is read again only to learn why.
+                    if (deleted || project.copyChunkTo(workingCopy, metadata.name, table)) {
                         return;
                     }
                     SqlStorage::ChunkRead read = project.readChunk(metadata.name, table);
-                    if (read.status == SqlStorage::ChunkRead::Status::Found) {
-                        workingCopy.write(metadata.name, std::move(read.bytes), options, table);
-                    } else if (read.status == SqlStorage::ChunkRead::Status::Damaged) {
+                    if (read.status == SqlStorage::ChunkRead::Status::Damaged) {
                         damaged.push_back({table, metadata.name, std::move(read.damage)});
                     }
                 },
