@@ -11,9 +11,11 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <iomanip>
+#include <iostream>
 #include <sstream>
 
 namespace quorin::test {
@@ -55,7 +57,8 @@ namespace {
 bool writtenByARun(const std::string& name) {
     const bool stepPicture = name.size() > 3 && std::isdigit(static_cast<unsigned char>(name[0])) != 0 &&
                              std::isdigit(static_cast<unsigned char>(name[1])) != 0 && name[2] == '-';
-    return stepPicture || name.ends_with("-program.log") || name.ends_with("-stdout.txt") ||
+    const bool log = name.find("-program") != std::string::npos && name.ends_with(".log");
+    return stepPicture || log || name.ends_with("-stdout.txt") ||
            name.ends_with("-stderr.txt") || name == "timings.txt" || name == "render.png";
 }
 
@@ -93,9 +96,23 @@ void E2ESession::TearDown() {
                           ignored);
         }
     };
-    keep(m_driver.logFile(), "program.log");
     keep(m_driver.outputFile(), "stdout.txt");
     keep(m_driver.errorFile(), "stderr.txt");
+    // Every run's log on the home: a second instance, or a restart, writes a log of its own. A
+    // failed test prints their errors, so that a red run says what the program said.
+    std::vector<fs::path> logs;
+    for (const fs::directory_entry& run : fs::directory_iterator(m_driver.dataFolder() / "logs", ignored)) {
+        logs.push_back(run.path() / (run.path().filename().string() + ".log"));
+    }
+    std::sort(logs.begin(), logs.end());
+    for (std::size_t index = 0; index < logs.size(); ++index) {
+        keep(logs[index], logs.size() == 1 ? "program.log" : "program-" + std::to_string(index + 1) + ".log");
+        if (HasFailure()) {
+            for (const std::string& line : errorLinesOf(logs[index])) {
+                std::cout << "program log " << index + 1 << ": " << line << '\n';
+            }
+        }
+    }
 }
 
 QImage E2ESession::picture(const std::string& name) {
@@ -120,8 +137,12 @@ std::optional<Window> E2ESession::startProgram(const std::map<std::string, std::
 }
 
 std::vector<std::string> E2ESession::errorLines() const {
+    return errorLinesOf(m_driver.logFile());
+}
+
+std::vector<std::string> E2ESession::errorLinesOf(const fs::path& log) {
     std::vector<std::string> lines;
-    std::istringstream text(readWholeFile(m_driver.logFile()));
+    std::istringstream text(readWholeFile(log));
     std::string line;
     while (std::getline(text, line)) {
         // "<date> <time> <LEVEL> [name] [category] <count>x <message>"

@@ -63,6 +63,8 @@ protected:
 
     // The program's log lines of the levels ERROR and CRITICAL.
     [[nodiscard]] std::vector<std::string> errorLines() const;
+    // The ERROR and CRITICAL lines of one program log.
+    [[nodiscard]] static std::vector<std::string> errorLinesOf(const std::filesystem::path& log);
 
     // Waits for the settings to name `theme` ("Light", "Dark").
     bool waitForTheme(const std::string& theme);
