@@ -304,7 +304,15 @@ void E2ESession::runFromPalette(ProgramDriver& x, Window window, const std::stri
     if (!x.waitUntilHidden(*palette, std::chrono::milliseconds(0))) {
         static_cast<void>(keysTo(x, *palette, "Escape"));
     }
-    EXPECT_TRUE(x.waitUntilHidden(*palette, windowDeadline)) << "Escape leaves the palette open";
+    if (!x.waitUntilHidden(*palette, windowDeadline)) {
+        // What stands over or beside it says where the Escape went.
+        picture(x, "palette-left-open");
+        std::string shown;
+        for (const Window each : x.visibleWindows()) {
+            shown += " \"" + x.title(each) + "\"";
+        }
+        ADD_FAILURE() << "Escape leaves the palette open; the windows shown:" << shown;
+    }
 }
 
 void E2ESession::chooseFile(const std::vector<Window>& known, const fs::path& file) {
