@@ -2,8 +2,8 @@
 
 #include "noon/paint/PaintingPrimitives.h"
 #include "noon/paint/PixmapHelpers.h"
+#include "noon/style/NoonStyle.h"
 #include "noon/style/StyleState.h"
-#include "noon/widgets/RoundedFocusFrame.h"
 
 #include <QIcon>
 #include <QImage>
@@ -26,13 +26,12 @@ constexpr double kMarkerContrast = 3.0;
 } // namespace
 
 WorldMapWidget::WorldMapWidget(QWidget* parent)
-    : QAbstractButton(parent), m_focusFrame(new noon::RoundedFocusFrame(this)),
+    : QAbstractButton(parent),
       m_map(QIcon(kMapPath).pixmap(QSize(int(WorldMapView::kMapWidth), int(WorldMapView::kMapHeight)))) {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setFocusPolicy(Qt::NoFocus);
     setMouseTracking(true);
-    m_focusFrame->setWidget(this);
-    m_focusFrame->setRadiuses(noon::RadiusesF(height() / 10));
+    noon::showFocusRing(this, noon::RadiusesF(height() / 10));
 }
 
 WorldMapWidget::~WorldMapWidget() = default;

@@ -7,10 +7,6 @@
 #include <QAbstractButton>
 #include <QPixmap>
 
-namespace quorin::noon {
-class RoundedFocusFrame;
-}
-
 namespace quorin::dusk {
 
 // A place picked on an equirectangular world map: a click picks the latitude and longitude under
@@ -59,7 +55,6 @@ private:
     QPoint m_lastPosition;
     WorldMapView m_view;
     bool m_dragging = false;
-    noon::RoundedFocusFrame* m_focusFrame;
     QPixmap m_map;
     // The whole map scaled for the current zoom and size, and the rounded visible part cut
     // from it for the current view.

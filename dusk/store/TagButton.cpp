@@ -5,7 +5,6 @@
 #include "noon/paint/TextDrawing.h"
 #include "noon/style/NoonStyle.h"
 #include "noon/theme/Theme.h"
-#include "noon/widgets/RoundedFocusFrame.h"
 
 #include <QEasingCurve>
 #include <QEvent>
@@ -32,7 +31,7 @@ QColor transparent(QColor color) {
 } // namespace
 
 TagButton::TagButton(const QString& text, bool closable, QWidget* parent)
-    : QAbstractButton(parent), m_focusFrame(new noon::RoundedFocusFrame(this)) {
+    : QAbstractButton(parent) {
     setText(text);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setFocusPolicy(Qt::NoFocus);
@@ -63,8 +62,7 @@ TagButton::TagButton(const QString& text, bool closable, QWidget* parent)
     connect(this, &TagButton::enabledChanged, this, &TagButton::startTransition);
     connect(this, &QAbstractButton::pressed, this, &TagButton::startTransition);
     connect(this, &QAbstractButton::released, this, &TagButton::startTransition);
-    m_focusFrame->setRadiuses(noon::RadiusesF(height() / 2.0));
-    m_focusFrame->setWidget(this);
+    noon::showFocusRing(this, noon::RadiusesF(height() / 2.0));
 }
 
 TagButton::~TagButton() = default;
@@ -175,7 +173,7 @@ void TagButton::paintEvent(QPaintEvent* /*event*/) {
 
 void TagButton::resizeEvent(QResizeEvent* event) {
     QAbstractButton::resizeEvent(event);
-    m_focusFrame->setRadiuses(noon::RadiusesF(height() / 2.0));
+    noon::showFocusRing(this, noon::RadiusesF(height() / 2.0));
 }
 
 void TagButton::changeEvent(QEvent* event) {

@@ -4,10 +4,6 @@
 #include <QColor>
 #include <QVariantAnimation>
 
-namespace quorin::noon {
-class RoundedFocusFrame;
-}
-
 namespace quorin::dusk {
 
 // One tag of the media store as a pill-shaped button: its text, optionally a close cross, and
@@ -53,7 +49,6 @@ private:
     QVariantAnimation m_text;
     QVariantAnimation m_border;
     bool m_hovered = false;
-    noon::RoundedFocusFrame* m_focusFrame;
 };
 
 } // namespace quorin::dusk

@@ -9,7 +9,6 @@
 #include "noon/paint/PixmapHelpers.h"
 #include "noon/style/NoonStyle.h"
 #include "noon/theme/Theme.h"
-#include "noon/widgets/RoundedFocusFrame.h"
 
 #include <QPainter>
 
@@ -48,15 +47,14 @@ void RenderArchetypeSelectorWidget::setCurrentId(dawn::Id id) {
 }
 
 RenderThumbnailWidget::RenderThumbnailWidget(QWidget* parent)
-    : QAbstractButton(parent), m_focusFrame(new noon::RoundedFocusFrame(this)) {
+    : QAbstractButton(parent) {
     setFocusPolicy(Qt::NoFocus);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     setMaximumSize(500, 250);
     if (const auto* style = qobject_cast<const noon::NoonStyle*>(this->style())) {
         setFont(style->theme().font(noon::Theme::S1));
     }
-    m_focusFrame->setWidget(this);
-    m_focusFrame->setRadiuses(noon::RadiusesF(height() / 10));
+    noon::showFocusRing(this, noon::RadiusesF(height() / 10));
     setMouseTracking(true);
 }
 

@@ -16,10 +16,6 @@ class Document;
 class ThumbnailImpl;
 } // namespace quorin::dawn
 
-namespace quorin::noon {
-class RoundedFocusFrame;
-}
-
 namespace quorin::dusk {
 
 // A drop-down list of the document's entities of some kinds, read from the asset manager model
@@ -70,7 +66,6 @@ protected:
 
 private:
     double m_ratio = 2.0;
-    noon::RoundedFocusFrame* m_focusFrame;
     QPixmap m_pixmap;
 };
 

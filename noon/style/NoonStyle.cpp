@@ -74,6 +74,7 @@ NoonStyle::NoonStyle(QObject* parent) : d(std::make_unique<NoonStylePrivate>(thi
     registerFonts();
     setParent(parent);
     setObjectName(QStringLiteral("NoonStyle"));
+    d->focusRings.setFadeDuration(d->theme.focusAnimationDuration);
 }
 
 NoonStyle::~NoonStyle() = default;
@@ -83,6 +84,7 @@ const Theme& NoonStyle::theme() const { return d->theme; }
 void NoonStyle::setTheme(const Theme& theme) {
     if (theme == d->theme) return;
     d->theme = theme;
+    d->focusRings.setFadeDuration(theme.focusAnimationDuration);
     // A new theme is no change of a widget's state: its colours are not faded in from the old
     // theme's, which could leave a just-repainted control in the old colours over the new ones.
     d->animations.removeAllAnimators();
@@ -108,6 +110,8 @@ void NoonStyle::setUseMenuForComboBoxPopup(bool useMenu) {
 }
 
 WidgetAnimationManager& NoonStyle::animations() const { return d->animations; }
+
+FocusRings& NoonStyle::focusRings() const { return d->focusRings; }
 
 const QFontMetrics* NoonStyle::fontMetrics() const { return d->fontMetrics.get(); }
 
@@ -157,10 +161,7 @@ void NoonStyle::polish(QWidget* widget) {
         widget->setAttribute(Qt::WA_OpaquePaintEvent, false);
     }
     if (isItemView(widget)) widget->setMouseTracking(true);
-    if (needsFocusFrame(widget)) {
-        auto* frame = new QFocusFrame(widget);
-        frame->setWidget(widget);
-    }
+    if (needsFocusFrame(widget)) d->focusRings.follow(widget);
     if (isClickFocusable(widget)) widget->setFocusPolicy(Qt::TabFocus);
 
     if (auto* menu = qobject_cast<QMenu*>(widget)) {
@@ -217,6 +218,7 @@ void NoonStyle::unpolish(QWidget* widget) {
         widget->setAttribute(Qt::WA_OpaquePaintEvent, true);
     }
     if (isItemView(widget)) widget->setMouseTracking(false);
+    d->focusRings.forget(widget);
 }
 
 const Theme* themeOf(const QWidget* widget) {
@@ -244,11 +246,16 @@ void showSliderAtItsValue(QAbstractSlider* slider) {
     if (style->animations().settleProgress(slider, slider->sliderPosition())) slider->update();
     // The ring is a sibling drawn over the slider around its handle, reaching past the slider's
     // edges: where it stood outside the slider is drawn again too.
-    QWidget* parent = slider->parentWidget();
-    if (parent == nullptr) return;
-    for (QFocusFrame* frame : parent->findChildren<QFocusFrame*>(QString(), Qt::FindDirectChildrenOnly)) {
-        if (frame->widget() == slider) frame->update();
-    }
+    if (QFocusFrame* frame = style->focusRings().frameOf(slider)) frame->update();
+}
+
+void showFocusRing(QWidget* control, const RadiusesF& radii) {
+    if (auto* style = qobject_cast<NoonStyle*>(control->style())) style->focusRings().follow(control, radii);
+}
+
+QFocusFrame* focusFrameOf(const QWidget* control) {
+    const auto* style = control != nullptr ? qobject_cast<const NoonStyle*>(control->style()) : nullptr;
+    return style != nullptr ? style->focusRings().frameOf(control) : nullptr;
 }
 
 } // namespace quorin::noon

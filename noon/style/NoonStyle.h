@@ -6,12 +6,14 @@
 #include <utility>
 
 class QAbstractSlider;
+class QFocusFrame;
 class QPainter;
 class QStyleOptionButton;
 
 namespace quorin::noon {
 
 struct RadiusesF;
+class FocusRings;
 class Theme;
 class WidgetAnimationManager;
 class NoonStylePrivate;
@@ -36,6 +38,8 @@ public:
     void setUseMenuForComboBoxPopup(bool useMenu);
 
     [[nodiscard]] WidgetAnimationManager& animations() const;
+    // The focus rings of the controls under this style (see showFocusRing and focusFrameOf).
+    [[nodiscard]] FocusRings& focusRings() const;
     // The metrics of the theme's bold font, or null before the first repolish.
     [[nodiscard]] const QFontMetrics* fontMetrics() const;
 
@@ -109,5 +113,13 @@ void initResources();
 // which follows the user's own drags and clicks; its focus ring follows it at once too. Nothing
 // under another style.
 void showSliderAtItsValue(QAbstractSlider* slider);
+
+// The control shows a focus ring with these corner radii while it has the focus, drawn as the
+// style draws the rings of Qt's own controls: by a frame that exists only while the ring shows.
+// Asking again changes the radii. Nothing under another style.
+void showFocusRing(QWidget* control, const RadiusesF& radii);
+
+// The frame drawing the control's focus ring now, or null while the control shows none.
+[[nodiscard]] QFocusFrame* focusFrameOf(const QWidget* control);
 
 } // namespace quorin::noon

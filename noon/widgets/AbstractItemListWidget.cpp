@@ -5,9 +5,9 @@
 #include "noon/style/NoonStyle.h"
 #include "noon/style/StyleOptions.h"
 #include "noon/theme/Theme.h"
-#include "noon/widgets/RoundedFocusFrame.h"
 
 #include <QEasingCurve>
+#include <QFocusFrame>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -52,10 +52,8 @@ AbstractItemListWidget::AbstractItemListWidget(QWidget* parent) : QWidget(parent
     m_indicatorAnimation.setEasingCurve(QEasingCurve::InOutCubic);
     connect(&m_indicatorAnimation, &QVariantAnimation::valueChanged, this, [this] { update(); });
 
-    m_focusFrame = new RoundedFocusFrame(this);
     const Theme* t = theme();
-    m_focusFrame->setRadiuses(RadiusesF(t != nullptr ? t->borderRadius : 0.0));
-    m_focusFrame->setWidget(this);
+    showFocusRing(this, RadiusesF(t != nullptr ? t->borderRadius : 0.0));
 
     // Taken once: a later theme change does not renew it.
     m_badgeFont = t != nullptr ? t->font(Theme::S1) : font();
@@ -417,7 +415,7 @@ void AbstractItemListWidget::setHoveredIndex(int index) {
 
 void AbstractItemListWidget::updateFocusFrame() {
     // The frame follows the widget's geometry itself; its ring is drawn from initFocusFrameOption.
-    m_focusFrame->update();
+    if (QFocusFrame* frame = focusFrameOf(this)) frame->update();
 }
 
 bool AbstractItemListWidget::event(QEvent* e) {

@@ -13,7 +13,6 @@ class QPainter;
 
 namespace quorin::noon {
 
-class RoundedFocusFrame;
 class Theme;
 struct FocusFrameOption;
 
@@ -68,7 +67,6 @@ public:
     [[nodiscard]] int hoveredIndex() const { return m_hoveredIndex; }
     [[nodiscard]] int pressedIndex() const { return m_pressedIndex; }
     [[nodiscard]] const QRect& backgroundRect() const { return m_backgroundRect; }
-    [[nodiscard]] RoundedFocusFrame* focusFrame() const { return m_focusFrame; }
     [[nodiscard]] QVariantAnimation& indicatorAnimation() { return m_indicatorAnimation; }
     // The item under a point in widget coordinates, or -1.
     [[nodiscard]] int itemAt(const QPoint& pos) const;
@@ -167,7 +165,6 @@ private:
     QSize m_iconSize;
     mutable QVector<Item> m_items;
     QVariantAnimation m_indicatorAnimation;
-    RoundedFocusFrame* m_focusFrame{nullptr};
     QFont m_badgeFont;
     bool m_shown{false};
 };

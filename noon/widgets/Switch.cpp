@@ -6,7 +6,6 @@
 #include "noon/style/StyleOptions.h"
 #include "noon/style/StyleState.h"
 #include "noon/theme/Theme.h"
-#include "noon/widgets/RoundedFocusFrame.h"
 
 #include <QEasingCurve>
 #include <QEvent>
@@ -43,9 +42,7 @@ Switch::Switch(QWidget* parent) : QAbstractButton(parent) {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     const Theme* theme = themeOf(this);
     if (theme != nullptr) m_handleMargin = 2 * theme->borderWidth;
-    m_focusFrame = new RoundedFocusFrame(this);
-    m_focusFrame->setRadiuses(RadiusesF(theme != nullptr ? theme->borderRadius : 0.0));
-    m_focusFrame->setWidget(this);
+    showFocusRing(this, RadiusesF(theme != nullptr ? theme->borderRadius : 0.0));
 }
 
 Switch::~Switch() {
@@ -141,7 +138,7 @@ void Switch::changeEvent(QEvent* e) {
         // Another style brings other measures and colours.
         const Theme* theme = themeOf(this);
         m_handleMargin = theme != nullptr ? 2 * theme->borderWidth : 2;
-        m_focusFrame->setRadiuses(RadiusesF(theme != nullptr ? theme->borderRadius : 0.0));
+        showFocusRing(this, RadiusesF(theme != nullptr ? theme->borderRadius : 0.0));
         updateAnimations();
         break;
     }

@@ -5,7 +5,6 @@
 
 namespace quorin::noon {
 
-class RoundedFocusFrame;
 struct FocusFrameOption;
 
 // An on/off toggle drawn as a pill-shaped groove with a round handle that slides from the left
@@ -28,7 +27,6 @@ public:
     [[nodiscard]] QVariantAnimation& positionAnimation() { return m_positionAnimation; }
     [[nodiscard]] QVariantAnimation& grooveColorAnimation() { return m_grooveColorAnimation; }
     [[nodiscard]] QVariantAnimation& handleColorAnimation() { return m_handleColorAnimation; }
-    [[nodiscard]] RoundedFocusFrame* focusFrame() const { return m_focusFrame; }
     [[nodiscard]] int handleMargin() const { return m_handleMargin; }
 
 protected:
@@ -47,7 +45,6 @@ private:
     QVariantAnimation m_positionAnimation;
     QVariantAnimation m_grooveColorAnimation;
     QVariantAnimation m_handleColorAnimation;
-    RoundedFocusFrame* m_focusFrame{nullptr};
 };
 
 } // namespace quorin::noon

@@ -9,13 +9,18 @@
 #include "noon/style/WidgetAnimation.h"
 #include "noon/theme/Theme.h"
 #include "noon/widgets/Action.h"
+#include "noon/widgets/RoundedFocusFrame.h"
+#include "noon/widgets/Switch.h"
 #include "noon/widgets/WindowsTitleBar.h"
 #include "support/TestHome.h"
 #include "ui/support/ThemeFiles.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QFocusFrame>
+#include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -119,6 +124,96 @@ TEST_F(StyleTest, PolishSetsFontsPoliciesAndFilters) {
     button.ensurePolished();
     EXPECT_EQ(button.focusPolicy(), Qt::TabFocus);
     EXPECT_GE(button.minimumHeight(), 28);
+}
+
+// A window of many controls holds a focus frame only where a ring shows: none before any control
+// has the focus, the focused control's, and the one of the control that lost it until its ring has
+// faded. A spin box's ring is its line edit's; a control that goes takes its frame with it.
+TEST_F(StyleTest, OnlyTheFocusedControlAndARingStillFadingHaveAFocusFrame) {
+    style.setTheme(Theme(kLight));
+    QWidget window;
+    window.setStyle(&style);
+    auto* grid = new QGridLayout(&window);
+    constexpr int rows = 60;
+    for (int row = 0; row < rows; ++row) {
+        grid->addWidget(new QLineEdit, row, 0);
+        grid->addWidget(new QPushButton(QStringLiteral("Go")), row, 1);
+        grid->addWidget(new QCheckBox(QStringLiteral("On")), row, 2);
+        grid->addWidget(new QSlider(Qt::Horizontal), row, 3);
+    }
+    auto* spinBox = new QSpinBox;
+    grid->addWidget(spinBox, rows, 0);
+    auto* edit = qobject_cast<QLineEdit*>(grid->itemAtPosition(0, 0)->widget());
+    auto* slider = qobject_cast<QSlider*>(grid->itemAtPosition(1, 3)->widget());
+    for (QWidget* child : window.findChildren<QWidget*>()) child->setStyle(&style);
+    // The window itself holds the focus first, so that no control has it.
+    window.setFocusPolicy(Qt::StrongFocus);
+    window.setFocus();
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    const auto frames = [&] { return window.findChildren<QFocusFrame*>().size(); };
+    ASSERT_EQ(QApplication::focusWidget(), &window);
+    EXPECT_EQ(frames(), 0) << "frames for controls that have no focus";
+
+    edit->setFocus();
+    ASSERT_TRUE(edit->hasFocus());
+    QFocusFrame* ring = focusFrameOf(edit);
+    ASSERT_NE(ring, nullptr);
+    EXPECT_EQ(ring->widget(), edit);
+    EXPECT_TRUE(ring->isVisible());
+    EXPECT_EQ(frames(), 1);
+
+    // The spin box takes the focus: its line edit's ring grows while the edit's fades, then goes.
+    spinBox->setFocus();
+    ASSERT_NE(focusFrameOf(spinBox->findChild<QLineEdit*>()), nullptr);
+    EXPECT_EQ(focusFrameOf(edit), ring) << "the ring that lost the focus goes before it has faded";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return focusFrameOf(edit) == nullptr; }, 5000))
+        << "the faded ring's frame stays";
+    EXPECT_EQ(frames(), 1);
+
+    // Back before the fade has ended: the same frame draws the ring again, and it stays after the
+    // time its fade would have taken (the spin box's ring, which faded later, has gone by then).
+    slider->setFocus();
+    QFocusFrame* sliderRing = focusFrameOf(slider);
+    ASSERT_NE(sliderRing, nullptr);
+    spinBox->setFocus();
+    slider->setFocus();
+    EXPECT_EQ(focusFrameOf(slider), sliderRing);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return focusFrameOf(spinBox->findChild<QLineEdit*>()) == nullptr; }, 5000));
+    EXPECT_EQ(focusFrameOf(slider), sliderRing) << "the focused control's ring went with an earlier fade";
+    EXPECT_TRUE(sliderRing->isVisible());
+
+    // The focused control goes: so does its frame.
+    delete slider;
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return frames() == 0; }, 5000)) << frames() << " frames left";
+}
+
+// A control that shapes its own ring (the switch) gets a rounded frame of its radii while it has
+// the focus, and none before; radii asked for while the ring shows reach its frame.
+TEST_F(StyleTest, AControlShapingItsRingHasARoundedFrameOfItsRadiiOnlyWhileFocused) {
+    style.setTheme(Theme(kLight));
+    QWidget window;
+    window.setStyle(&style);
+    window.setFocusPolicy(Qt::StrongFocus);
+    auto* toggle = new Switch(&window);
+    toggle->setStyle(&style);
+    // The switch's radii are asked for again under its new style.
+    window.setFocus();
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    EXPECT_TRUE(window.findChildren<QFocusFrame*>().isEmpty()) << "a frame for a switch without the focus";
+
+    toggle->setFocus();
+    auto* ring = qobject_cast<RoundedFocusFrame*>(focusFrameOf(toggle));
+    ASSERT_NE(ring, nullptr);
+    EXPECT_EQ(ring->widget(), toggle);
+    EXPECT_EQ(ring->radiuses(), RadiusesF(style.theme().borderRadius));
+    showFocusRing(toggle, RadiusesF(7.5));
+    EXPECT_EQ(ring->radiuses(), RadiusesF(7.5));
+    EXPECT_EQ(window.findChildren<QFocusFrame*>().size(), 1);
 }
 
 TEST_F(StyleTest, OnlyComboBoxPopupsGetTheViewFilterAndTheDelegate) {
