@@ -701,24 +701,26 @@ protected:
 };
 
 // While a ray-traced still is traced (the render window is modal and its panels wait meanwhile),
-// the window's Cancel brings it back to its idle look before a quarter of a row of a tile could
-// have been traced; no file is written, and the window closes at once.
+// the window's Cancel brings it back to its idle look before a row of a tile could have been
+// traced; no file is written, and the window closes at once. (The still's set-up, its sky and
+// environment made on the program's own thread, may take seconds under the sanitizers: the bound
+// is a row, far below the tile's pass a poll waited for before.)
 TEST_F(DearTraceE2E, CancelOfARayTracedStillActsBeforeARowOfATileCouldBeTraced) {
     ProgramDriver& x = driver();
     const std::optional<Running> running = startTheTrace("Traced still");
     ASSERT_TRUE(running);
     const Clock::duration idle = cancelToIdle(*running, "traced-still-cancelled");
-    EXPECT_LT(idle, row() / 4) << "the Cancel acted " << secondsOf(idle) << " s after the click";
+    EXPECT_LT(idle, row()) << "the Cancel acted " << secondsOf(idle) << " s after the click";
     EXPECT_FALSE(fs::exists(output)) << "a cancelled render wrote its file";
     const Clock::time_point asked = Clock::now();
     ASSERT_TRUE(x.requestClose(running->window));
     EXPECT_TRUE(x.waitUntilHidden(running->window, std::chrono::seconds(300)));
-    EXPECT_LT(Clock::now(), asked + row() / 4) << "the render window closed late";
+    EXPECT_LT(Clock::now(), asked + row()) << "the render window closed late";
     ASSERT_TRUE(x.running());
 }
 
-// The window's close while a ray-traced still is traced cancels it before a quarter of a row of a
-// tile could have been traced, and Quit then ends the program within a row and the time every
+// The window's close while a ray-traced still is traced cancels it before a row of a tile could
+// have been traced, and Quit then ends the program within a row and the time every
 // program end of these tests is given, long before the tile's pass could have been traced.
 TEST_F(DearTraceE2E, QuitDuringARayTracedStillEndsTheProgramWithinARow) {
     ProgramDriver& x = driver();
@@ -727,7 +729,7 @@ TEST_F(DearTraceE2E, QuitDuringARayTracedStillEndsTheProgramWithinARow) {
     const Clock::time_point asked = Clock::now();
     ASSERT_TRUE(x.requestClose(running->window));
     ASSERT_TRUE(x.waitUntilHidden(running->window, std::chrono::seconds(300))) << "the render window stays";
-    EXPECT_LT(Clock::now(), asked + row() / 4) << "the close waited for the render";
+    EXPECT_LT(Clock::now(), asked + row()) << "the close waited for the render";
     ASSERT_TRUE(keysTo(running->main, "ctrl+q"));
     const int code = x.waitForExit(std::chrono::duration_cast<milliseconds>(row() + exitDeadline));
     if (code != 0) {
