@@ -376,10 +376,17 @@ TEST_P(RenderEngineDearTraces, ARayTracedStillIsTracedOnTheKitsThreadAndACancelO
     makeTracedPixelsDear(kTracedPixelNanoseconds);
     ASSERT_TRUE(engine.startTask(1, {static_cast<std::uint32_t>(shot)}));
 
-    // The set-up, then two steps of a tile each: the progress moves after each.
+    // The set-up (the sky and its environment are made here) ends with the first step started on
+    // the kit's thread; from then on no tick waits for a step, and the progress moves after each
+    // of the next two steps.
+    const Clock::time_point setUpBy = Clock::now() + 2 * tileCost + std::chrono::seconds(60);
+    while (!engine.zavovi().pictureUnderWay() && Clock::now() < setUpBy) {
+        tickTimed();
+    }
+    ASSERT_TRUE(engine.zavovi().pictureUnderWay()) << "the still is traced on the kit's thread";
+    longestTick = {};
     const std::vector<double> seen = progressSeen(3, Clock::now() + 4 * tileCost + std::chrono::seconds(30));
     ASSERT_EQ(seen.size(), 3U) << "the progress stood still";
-    EXPECT_TRUE(engine.zavovi().pictureUnderWay()) << "the still is traced on the kit's thread";
     EXPECT_LT(longestTick, tileCost / 2) << "a tick waited for a tracing step";
 
     const Clock::time_point asked = Clock::now();
