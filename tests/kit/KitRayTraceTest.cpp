@@ -31,6 +31,17 @@ protected:
         return picture;
     }
 
+    // A picture of 10 x 10 of a diffuse plane lit by a point light 1 above (-3, 0).
+    Picture pointLitPlane(int pixels) {
+        const Picture picture = makeRayPicture(pixels, 10.0);
+        RED::IMeshShape* plane = makeQuad(-5.0, -5.0, 5.0, 5.0, 0.0);
+        EXPECT_EQ(plane->SetMaterial(makeDiffuseMaterial(RED::Color{0.8}), state()), RED_OK);
+        EXPECT_EQ(picture.viewpoint->AddShape(plane, state()), RED_OK);
+        EXPECT_EQ(picture.viewpoint->AddShape(makePointLight({-3.0, 0.0, 1.0}, RED::ATN_QUADRATIC), state()),
+                  RED_OK);
+        return picture;
+    }
+
     // Traces until the pictures are final; answers the picture's RGBA bytes, bottom row first.
     std::vector<unsigned char> trace(const Picture& picture, double budget = 10000.0, int* calls = nullptr) {
         bool complete = false;
@@ -247,12 +258,7 @@ int grey(const Rgba& p) {
 // could have been traced, and the picture it left half traced is dropped: the next steps trace
 // it whole again.
 TEST_F(RayTrace, StepsOnTheKitsThreadMakeThePictureOfStepsHereAndACancelEndsADearStepWithinARow) {
-    const Picture picture = makeRayPicture(40, 10.0);
-    RED::IMeshShape* plane = makeQuad(-5.0, -5.0, 5.0, 5.0, 0.0);
-    ASSERT_EQ(plane->SetMaterial(makeDiffuseMaterial(RED::Color{0.8}), state()), RED_OK);
-    ASSERT_EQ(picture.viewpoint->AddShape(plane, state()), RED_OK);
-    ASSERT_EQ(picture.viewpoint->AddShape(makePointLight({-3.0, 0.0, 1.0}, RED::ATN_QUADRATIC), state()),
-              RED_OK);
+    const Picture picture = pointLitPlane(40);
     const std::vector<unsigned char> here = trace(picture, 20.0);
     // Steps on the kit's thread until the picture is complete.
     const auto traceOnTheKitsThread = [&] {
@@ -288,12 +294,7 @@ TEST_F(RayTrace, StepsOnTheKitsThreadMakeThePictureOfStepsHereAndACancelEndsADea
 }
 
 TEST_F(RayTrace, PointLightFallsOffWithDistanceOnADiffusePlane) {
-    const Picture picture = makeRayPicture(64, 10.0);
-    RED::IMeshShape* plane = makeQuad(-5.0, -5.0, 5.0, 5.0, 0.0);
-    ASSERT_EQ(plane->SetMaterial(makeDiffuseMaterial(RED::Color{0.8}), state()), RED_OK);
-    ASSERT_EQ(picture.viewpoint->AddShape(plane, state()), RED_OK);
-    ASSERT_EQ(picture.viewpoint->AddShape(makePointLight({-3.0, 0.0, 1.0}, RED::ATN_QUADRATIC), state()),
-              RED_OK);
+    const Picture picture = pointLitPlane(64);
     const std::vector<unsigned char> rgba = trace(picture);
     const int row = pixelOf(0.0, 10.0, 64);
     const Rgba below = pixel(rgba, picture, pixelOf(-3.0, 10.0, 64), row);
