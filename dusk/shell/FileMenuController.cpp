@@ -41,9 +41,11 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTextEdit>
+#include <QTimer>
 
 #include <algorithm>
 #include <atomic>
@@ -54,8 +56,10 @@
 #include <functional>
 #include <initializer_list>
 #include <map>
+#include <memory>
 #include <system_error>
 #include <thread>
+#include <utility>
 
 #include <sys/resource.h>
 #include <unistd.h>
@@ -329,6 +333,117 @@ void runBesideTheWindow(const std::function<void()>& work) {
     }
 }
 
+// The progress of a save: a box shown a second after the save's file work began, whose bar
+// follows the document's share done and whose Cancel (or Escape) ends the save. One box serves
+// the whole save, whose file work comes in several parts; it goes as soon as the file work has
+// ended, before the window's title says that the project is saved. It stands beside the window
+// without holding it: the edits go on while the file is written, and a menu the user opened
+// meanwhile stays open when the box shows.
+class SaveProgress {
+public:
+    explicit SaveProgress(dawn::Document& document) : m_document(document) {}
+    ~SaveProgress() {
+        // A box whose removal was still to come; none once the application has gone.
+        if (QCoreApplication::instance() != nullptr) {
+            delete m_box.data();
+        }
+    }
+    SaveProgress(const SaveProgress&) = delete;
+    SaveProgress& operator=(const SaveProgress&) = delete;
+
+    // Runs one part of a save's file work beside the window, with the box.
+    void run(const std::function<void()>& work) {
+        // A part that begins with nothing done begins a new save: a box left from the one before
+        // (its removal still to come at the next turn of the event loop) goes.
+        if (m_box != nullptr && m_document.saveProgress() == 0.0) {
+            close();
+        }
+        if (m_box == nullptr) {
+            open();
+        }
+        try {
+            runBesideTheWindow(work);
+        } catch (...) {
+            // The save ends here, failed or cancelled: what it says next shows without the box.
+            close();
+            throw;
+        }
+        // The last part has done all: what is left (putting the file in place, the title that says
+        // the project is saved) follows at once, without a turn of the event loop, and the user
+        // sees the box gone first.
+        if (m_document.saveProgress() >= 1.0) {
+            close();
+            return;
+        }
+        // A save that ends otherwise after this part loses the box at the next turn after its end;
+        // a Cancel that came once the part had done its work has closed it already.
+        if (m_box == nullptr) {
+            return;
+        }
+        QTimer::singleShot(0, m_link, [this] {
+            if (!m_document.isSaving()) {
+                close();
+            }
+        });
+    }
+    // Whether the user cancelled the save that ended last; true once.
+    bool takeCancelled() { return std::exchange(m_cancelled, false); }
+
+private:
+    static constexpr int kSteps = 1000;
+    static constexpr int kShownAfterMs = 1000;
+    static constexpr int kFollowedEveryMs = 100;
+
+    void open() {
+        m_cancelled = false;
+        auto* box = new QProgressDialog(mainWindowText("TXT_SavingProject", "Saving the project\u2026"),
+                                        translate("Progress", "TXT_Cancel", "Cancel"), 0, kSteps);
+        m_box = box;
+        box->setObjectName(QStringLiteral("saveProgress"));
+        box->setWindowTitle(mainWindowText("TXT_SaveProgressTitle", "Saving"));
+        box->setWindowModality(Qt::NonModal);
+        // A tool window: a dialog's showing closes the menu the user has open, whose next key
+        // (Escape to close it) would then act on the window below.
+        box->setWindowFlags(Qt::Tool | Qt::WindowStaysOnTopHint);
+        box->setAutoReset(false);
+        box->setAutoClose(false);
+        box->setMinimumDuration(kShownAfterMs);
+        // From the minimum, the box shows itself once the duration has passed.
+        box->setValue(0);
+        m_link = new QObject(box);
+        auto* follow = new QTimer(m_link);
+        QObject::connect(follow, &QTimer::timeout, m_link, [this, box] {
+            box->setValue(std::clamp(int(m_document.saveProgress() * kSteps), 0, kSteps - 1));
+        });
+        follow->start(kFollowedEveryMs);
+        QObject::connect(box, &QProgressDialog::canceled, m_link, [this] {
+            m_cancelled = true;
+            m_document.cancelSave();
+            // The save ends at once; the next one has a box of its own.
+            close();
+        });
+    }
+
+    // The box goes from the screen at once, and from memory at the next turn of the event loop
+    // (its own signal may be running), which a question asked meanwhile puts off. What of it calls
+    // back into this object ends at once, and so does its own timer, which would show it a second
+    // after the save began, over that question.
+    void close() {
+        delete m_link.data();
+        if (QProgressDialog* box = std::exchange(m_box, nullptr)) {
+            box->reset();
+            box->hide();
+            box->deleteLater();
+        }
+    }
+
+    dawn::Document& m_document;
+    QPointer<QProgressDialog> m_box;
+    // The box's child that its timers and its Cancel call back through.
+    QPointer<QObject> m_link;
+    bool m_cancelled = false;
+};
+
 // The folder a cause names in quotes after `marker` ("<marker> '<folder>' (<words>)"), shortened
 // in its middle so that a box showing it keeps a readable width; empty when the reason holds no
 // such cause.
@@ -515,6 +630,8 @@ struct FileMenuController::Impl final : public dawn::DocumentObserver, public da
     bool running = false;
     std::deque<std::function<void()>> waiting;
     PreferencesOpener preferencesWindow{&app};
+    // Held by the document's file work runner too, which may outlive this controller.
+    std::shared_ptr<SaveProgress> saveProgress = std::make_shared<SaveProgress>(document);
 };
 
 void FileMenuController::Impl::createActions() {
@@ -804,6 +921,10 @@ bool FileMenuController::Impl::save() {
     }
     // A save asked for outside a command of this menu (a window's close) hands on what waited.
     runWaitingLater();
+    // The user ended it: nothing to say, nothing else to try; the project stays modified.
+    if (saveProgress->takeCancelled() && !saved) {
+        return false;
+    }
     if (!saved) {
         if (hasFile) {
             showSaveFailed(fromFilePath(document.path()));
@@ -848,6 +969,9 @@ bool FileMenuController::Impl::saveAs() {
     lastError.clear();
     const bool saved = document.saveAs(toFilePath(path));
     runWaitingLater();
+    if (saveProgress->takeCancelled() && !saved) {
+        return false;
+    }
     if (!saved) {
         showSaveFailed(path);
         return false;
@@ -959,8 +1083,9 @@ FileMenuController::FileMenuController(AppController* controller, QObject* paren
     setName(menuText(0));
     m_impl->createActions();
     m_impl->loadRecentFiles();
-    // A plain function, which holds nothing of this controller: it may outlive it.
-    m_impl->document.setFileWorkRunner(runBesideTheWindow);
+    // Holds nothing of this controller but the save's progress: it may outlive it.
+    m_impl->document.setFileWorkRunner(
+        [progress = m_impl->saveProgress](const std::function<void()>& work) { progress->run(work); });
 }
 
 FileMenuController::~FileMenuController() = default;
