@@ -336,15 +336,16 @@ void runBesideTheWindow(const std::function<void()>& work) {
 // The progress of a save: a box shown a second after the save's file work began, whose bar
 // follows the document's share done and whose Cancel (or Escape) ends the save. One box serves
 // the whole save, whose file work comes in several parts; it goes as soon as the file work has
-// ended, before the window's title says that the project is saved. It stands beside the window
-// without holding it: the edits go on while the file is written, and a menu the user opened
-// meanwhile stays open when the box shows.
+// ended, before the window's title says that the project is saved. A save that ends within the
+// second makes no box at all. The box stands beside the window without holding it: the edits go
+// on while the file is written, and a menu the user opened meanwhile stays open when it shows.
 class SaveProgress {
 public:
     explicit SaveProgress(dawn::Document& document) : m_document(document) {}
     ~SaveProgress() {
         // A box whose removal was still to come; none once the application has gone.
         if (QCoreApplication::instance() != nullptr) {
+            delete m_link.data();
             delete m_box.data();
         }
     }
@@ -353,12 +354,12 @@ public:
 
     // Runs one part of a save's file work beside the window, with the box.
     void run(const std::function<void()>& work) {
-        // A part that begins with nothing done begins a new save: a box left from the one before
-        // (its removal still to come at the next turn of the event loop) goes.
-        if (m_box != nullptr && m_document.saveProgress() == 0.0) {
+        // A part that begins with nothing done begins a new save: the progress of the one before,
+        // should it be left, goes.
+        if (m_link != nullptr && m_document.saveProgress() == 0.0) {
             close();
         }
-        if (m_box == nullptr) {
+        if (m_link == nullptr) {
             open();
         }
         try {
@@ -375,12 +376,12 @@ public:
             close();
             return;
         }
-        // A save that ends otherwise after this part loses the box at the next turn after its end;
-        // a Cancel that came once the part had done its work has closed it already.
-        if (m_box == nullptr) {
+        // A save that ends otherwise after this part loses its progress at the next turn after its
+        // end; a Cancel that came once the part had done its work has closed it already.
+        if (m_link == nullptr) {
             return;
         }
-        QTimer::singleShot(0, m_link, [this] {
+        QTimer::singleShot(0, m_link.data(), [this] {
             if (!m_document.isSaving()) {
                 close();
             }
@@ -394,8 +395,17 @@ private:
     static constexpr int kShownAfterMs = 1000;
     static constexpr int kFollowedEveryMs = 100;
 
+    // The progress of a save that begins: the box comes once the save has lasted a second.
     void open() {
         m_cancelled = false;
+        m_link = new QObject;
+        auto* due = new QTimer(m_link);
+        due->setSingleShot(true);
+        QObject::connect(due, &QTimer::timeout, m_link, [this] { show(); });
+        due->start(kShownAfterMs);
+    }
+
+    void show() {
         auto* box = new QProgressDialog(mainWindowText("TXT_SavingProject", "Saving the project\u2026"),
                                         translate("Progress", "TXT_Cancel", "Cancel"), 0, kSteps);
         m_box = box;
@@ -407,15 +417,14 @@ private:
         box->setWindowFlags(Qt::Tool | Qt::WindowStaysOnTopHint);
         box->setAutoReset(false);
         box->setAutoClose(false);
-        box->setMinimumDuration(kShownAfterMs);
-        // From the minimum, the box shows itself once the duration has passed.
-        box->setValue(0);
-        m_link = new QObject(box);
-        auto* follow = new QTimer(m_link);
-        QObject::connect(follow, &QTimer::timeout, m_link, [this, box] {
+        const auto follow = [this, box] {
             box->setValue(std::clamp(int(m_document.saveProgress() * kSteps), 0, kSteps - 1));
-        });
-        follow->start(kFollowedEveryMs);
+        };
+        follow();
+        box->show();
+        auto* following = new QTimer(m_link);
+        QObject::connect(following, &QTimer::timeout, m_link, follow);
+        following->start(kFollowedEveryMs);
         QObject::connect(box, &QProgressDialog::canceled, m_link, [this] {
             m_cancelled = true;
             m_document.cancelSave();
@@ -425,9 +434,9 @@ private:
     }
 
     // The box goes from the screen at once, and from memory at the next turn of the event loop
-    // (its own signal may be running), which a question asked meanwhile puts off. What of it calls
-    // back into this object ends at once, and so does its own timer, which would show it a second
-    // after the save began, over that question.
+    // (its own signal may be running), which a question asked meanwhile puts off. What calls back
+    // into this object ends at once, and so does the box's own timer, which would show it again
+    // over that question.
     void close() {
         delete m_link.data();
         if (QProgressDialog* box = std::exchange(m_box, nullptr)) {
@@ -439,7 +448,8 @@ private:
 
     dawn::Document& m_document;
     QPointer<QProgressDialog> m_box;
-    // The box's child that its timers and its Cancel call back through.
+    // What the progress's timers and the box's Cancel call back through, from the save's beginning
+    // to its end.
     QPointer<QObject> m_link;
     bool m_cancelled = false;
 };
