@@ -41,9 +41,11 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTextEdit>
+#include <QTimer>
 
 #include <algorithm>
 #include <atomic>
@@ -54,8 +56,10 @@
 #include <functional>
 #include <initializer_list>
 #include <map>
+#include <memory>
 #include <system_error>
 #include <thread>
+#include <utility>
 
 #include <sys/resource.h>
 #include <unistd.h>
@@ -329,6 +333,127 @@ void runBesideTheWindow(const std::function<void()>& work) {
     }
 }
 
+// The progress of a save: a box shown a second after the save's file work began, whose bar
+// follows the document's share done and whose Cancel (or Escape) ends the save. One box serves
+// the whole save, whose file work comes in several parts; it goes as soon as the file work has
+// ended, before the window's title says that the project is saved. A save that ends within the
+// second makes no box at all. The box stands beside the window without holding it: the edits go
+// on while the file is written, and a menu the user opened meanwhile stays open when it shows.
+class SaveProgress {
+public:
+    explicit SaveProgress(dawn::Document& document) : m_document(document) {}
+    ~SaveProgress() {
+        // A box whose removal was still to come; none once the application has gone.
+        if (QCoreApplication::instance() != nullptr) {
+            delete m_link.data();
+            delete m_box.data();
+        }
+    }
+    SaveProgress(const SaveProgress&) = delete;
+    SaveProgress& operator=(const SaveProgress&) = delete;
+
+    // Runs one part of a save's file work beside the window, with the box.
+    void run(const std::function<void()>& work) {
+        // A part that begins with nothing done begins a new save: the progress of the one before,
+        // should it be left, goes.
+        if (m_link != nullptr && m_document.saveProgress() == 0.0) {
+            close();
+        }
+        if (m_link == nullptr) {
+            open();
+        }
+        try {
+            runBesideTheWindow(work);
+        } catch (...) {
+            // The save ends here, failed or cancelled: what it says next shows without the box.
+            close();
+            throw;
+        }
+        // The last part has done all: what is left (putting the file in place, the title that says
+        // the project is saved) follows at once, without a turn of the event loop, and the user
+        // sees the box gone first.
+        if (m_document.saveProgress() >= 1.0) {
+            close();
+            return;
+        }
+        // A save that ends otherwise after this part loses its progress at the next turn after its
+        // end; a Cancel that came once the part had done its work has closed it already.
+        if (m_link == nullptr) {
+            return;
+        }
+        QTimer::singleShot(0, m_link.data(), [this] {
+            if (!m_document.isSaving()) {
+                close();
+            }
+        });
+    }
+    // Whether the user cancelled the save that ended last; true once.
+    bool takeCancelled() { return std::exchange(m_cancelled, false); }
+
+private:
+    static constexpr int kSteps = 1000;
+    static constexpr int kShownAfterMs = 1000;
+    static constexpr int kFollowedEveryMs = 100;
+
+    // The progress of a save that begins: the box comes once the save has lasted a second.
+    void open() {
+        m_cancelled = false;
+        m_link = new QObject;
+        auto* due = new QTimer(m_link);
+        due->setSingleShot(true);
+        QObject::connect(due, &QTimer::timeout, m_link, [this] { show(); });
+        due->start(kShownAfterMs);
+    }
+
+    void show() {
+        auto* box = new QProgressDialog(mainWindowText("TXT_SavingProject", "Saving the project\u2026"),
+                                        translate("Progress", "TXT_Cancel", "Cancel"), 0, kSteps);
+        m_box = box;
+        box->setObjectName(QStringLiteral("saveProgress"));
+        box->setWindowTitle(mainWindowText("TXT_SaveProgressTitle", "Saving"));
+        box->setWindowModality(Qt::NonModal);
+        // A tool window: a dialog's showing closes the menu the user has open, whose next key
+        // (Escape to close it) would then act on the window below.
+        box->setWindowFlags(Qt::Tool | Qt::WindowStaysOnTopHint);
+        box->setAutoReset(false);
+        box->setAutoClose(false);
+        const auto follow = [this, box] {
+            box->setValue(std::clamp(int(m_document.saveProgress() * kSteps), 0, kSteps - 1));
+        };
+        follow();
+        box->show();
+        auto* following = new QTimer(m_link);
+        QObject::connect(following, &QTimer::timeout, m_link, follow);
+        following->start(kFollowedEveryMs);
+        QObject::connect(box, &QProgressDialog::canceled, m_link, [this] {
+            m_cancelled = true;
+            m_document.cancelSave();
+            // The save ends at once; the next one has a box of its own.
+            close();
+        });
+    }
+
+    // The box goes from the screen at once, and from memory at the next turn of the event loop
+    // (its own signal may be running), which a question asked meanwhile puts off. What calls back
+    // into this object ends at once, and so does the box's own timer, which would show it again
+    // over that question.
+    void close() {
+        delete m_link.data();
+        if (QProgressDialog* box = std::exchange(m_box, nullptr)) {
+            box->reset();
+            box->hide();
+            box->deleteLater();
+        }
+    }
+
+    dawn::Document& m_document;
+    QPointer<QProgressDialog> m_box;
+    // What the progress's timers and the box's Cancel call back through, from the save's beginning
+    // to its end.
+    QPointer<QObject> m_link;
+    bool m_cancelled = false;
+};
+
 // The folder a cause names in quotes after `marker` ("<marker> '<folder>' (<words>)"), shortened
 // in its middle so that a box showing it keeps a readable width; empty when the reason holds no
 // such cause.
@@ -515,6 +640,8 @@ struct FileMenuController::Impl final : public dawn::DocumentObserver, public da
     bool running = false;
     std::deque<std::function<void()>> waiting;
     PreferencesOpener preferencesWindow{&app};
+    // Held by the document's file work runner too, which may outlive this controller.
+    std::shared_ptr<SaveProgress> saveProgress = std::make_shared<SaveProgress>(document);
 };
 
 void FileMenuController::Impl::createActions() {
@@ -804,6 +931,10 @@ bool FileMenuController::Impl::save() {
     }
     // A save asked for outside a command of this menu (a window's close) hands on what waited.
     runWaitingLater();
+    // The user ended it: nothing to say, nothing else to try; the project stays modified.
+    if (saveProgress->takeCancelled() && !saved) {
+        return false;
+    }
     if (!saved) {
         if (hasFile) {
             showSaveFailed(fromFilePath(document.path()));
@@ -848,6 +979,9 @@ bool FileMenuController::Impl::saveAs() {
     lastError.clear();
     const bool saved = document.saveAs(toFilePath(path));
     runWaitingLater();
+    if (saveProgress->takeCancelled() && !saved) {
+        return false;
+    }
     if (!saved) {
         showSaveFailed(path);
         return false;
@@ -959,8 +1093,9 @@ FileMenuController::FileMenuController(AppController* controller, QObject* paren
     setName(menuText(0));
     m_impl->createActions();
     m_impl->loadRecentFiles();
-    // A plain function, which holds nothing of this controller: it may outlive it.
-    m_impl->document.setFileWorkRunner(runBesideTheWindow);
+    // Holds nothing of this controller but the save's progress: it may outlive it.
+    m_impl->document.setFileWorkRunner(
+        [progress = m_impl->saveProgress](const std::function<void()>& work) { progress->run(work); });
 }
 
 FileMenuController::~FileMenuController() = default;

@@ -28,6 +28,10 @@ using Type = dawn::Archetype::Type;
 // The middle of the Camera page's create row below the page's search band, when the page lists
 // the free camera and one camera of the project.
 constexpr int createCameraRowCentre = 113;
+// A save of the project of a million triangles: its file work yields the processor to the window
+// and to every other program (a tenth of a core beside a busy program), so on two cores held by
+// other work it lasts about a minute.
+constexpr std::chrono::minutes saveDeadline{3};
 
 class ProjectFileE2E : public E2ESession {
 protected:
@@ -107,9 +111,12 @@ protected:
 // A project holding a model of 1,000,000 triangles (in the Library, so that the view stays cheap
 // and the save's cost is the file's), opened and given a camera: Ctrl+S, then at once a click on
 // File. The menu opens within 0.5 s of the click, while the file is still being written
-// (the save kept the window waiting for no file work); then the file is written whole, with the
-// camera. A second camera, Ctrl+S and at once Ctrl+Q: the program ends only once the file holds
-// the second camera too.
+// (the save kept the window waiting for no file work); the save's progress shows a second after
+// the save began, and the menu stays open beside it, so that Escape closes the menu and nothing
+// else (in the window, Escape clears the selection that the create row copies). The progress has
+// gone once the title says the project is saved; the file is written whole, with the camera. A
+// second camera and Ctrl+S: Escape to the save's progress ends it and leaves the file as it was.
+// Ctrl+S and at once Ctrl+Q: the program ends only once the file holds the second camera too.
 TEST_F(ProjectFileE2E, SaveBesideAMillionTrianglesAnswersAClickOnFileAndQuitWaitsForTheWholeFile) {
     ProgramDriver& x = driver();
     const fs::path project = x.desktop() / "tt.slnx";
@@ -159,15 +166,46 @@ TEST_F(ProjectFileE2E, SaveBesideAMillionTrianglesAnswersAClickOnFileAndQuitWait
     picture("menu-during-save");
     EXPECT_LT(took, 0.5) << "the menu opened " << took << " s after the click";
     EXPECT_TRUE(stillWriting) << "the menu opened only once the file was written";
+    const std::optional<Window> shown = x.waitForNewWindow({*main}, windowDeadline);
+    ASSERT_TRUE(shown) << "a save of a million triangles shows no progress";
+    ASSERT_TRUE(x.waitForPainted(*shown));
+    // The menu's closing, had the progress's showing closed it, reached the X server before the
+    // progress was mapped.
+    EXPECT_NE(x.grabArea(below), menuClosed) << "the save's progress closed the File menu";
+    picture("save-progress-beside-the-menu");
     ASSERT_TRUE(x.key("Escape"));
-    EXPECT_FALSE(x.waitForTitle(*main, [](const std::string& t) { return t == "tt" + kMainTitleSuffix; }).empty())
+    EXPECT_TRUE(x.waitUntil([&] { return x.grabArea(below) == menuClosed; }, windowDeadline))
+        << "Escape leaves the File menu open";
+    EXPECT_EQ(x.waitForTitle(
+                  *main, [](const std::string& t) { return t == "tt" + kMainTitleSuffix; }, saveDeadline),
+              "tt" + kMainTitleSuffix)
         << "the save does not end";
+    EXPECT_TRUE(x.waitUntilHidden(*shown, std::chrono::milliseconds(0)))
+        << "the title says the project is saved while its progress still shows";
     EXPECT_EQ(camerasIn(project), static_cast<int>(cameras + 1)) << "the file lacks the camera";
 
     ASSERT_NO_FATAL_FAILURE(createCamera(*main, *viewport, "tt*", 2));
+    // Ctrl+S, and its progress box shows a second later; Escape to it ends the save: the file
+    // stays as it was, with one camera added, and the project stays modified.
+    const fs::file_time_type saved = fs::last_write_time(project);
+    ASSERT_TRUE(keysTo(*main, "ctrl+s"));
+    const std::optional<Window> progress = x.waitForNewWindow({*main}, windowDeadline);
+    ASSERT_TRUE(progress) << "a save of a million triangles shows no progress";
+    EXPECT_EQ(x.title(*progress).rfind("Saving", 0), 0U) << x.title(*progress);
+    ASSERT_TRUE(x.waitForPainted(*progress));
+    picture("save-progress");
+    ASSERT_TRUE(keysTo(*progress, "Escape"));
+    EXPECT_TRUE(x.waitUntilHidden(*progress, windowDeadline));
+    ASSERT_TRUE(x.waitUntil([&] { return readWholeFile(x.logFile()).find("was cancelled") != std::string::npos; },
+                            std::chrono::seconds(60)))
+        << "Escape does not cancel the save";
+    EXPECT_EQ(x.title(*main), "tt*" + kMainTitleSuffix);
+    EXPECT_EQ(fs::last_write_time(project), saved) << "the cancelled save wrote the file";
+    EXPECT_EQ(camerasIn(project), static_cast<int>(cameras + 1));
+
     ASSERT_TRUE(keysTo(*main, "ctrl+s"));
     ASSERT_TRUE(keysTo(*main, "ctrl+q"));
-    EXPECT_EQ(x.waitForExit(exitDeadline), 0) << "Ctrl+Q does not end the program";
+    EXPECT_EQ(x.waitForExit(saveDeadline), 0) << "Ctrl+Q does not end the program";
     EXPECT_EQ(camerasIn(project), static_cast<int>(cameras + 2)) << "the file lacks the second camera";
     EXPECT_TRUE(errorLines().empty());
 }

@@ -67,6 +67,8 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QDoubleSpinBox>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFileDialog>
 #include <QImage>
 #include <QLabel>
@@ -99,6 +101,7 @@
 #include <deque>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <mutex>
 #include <string>
 #include <system_error>
@@ -1601,6 +1604,128 @@ TEST_F(MenusTest, WhatComesWhileASaveWritesTheFileWaitsForItAndAnEditMadeMeanwhi
     file().open(text(project));
     ASSERT_TRUE(settle());
     EXPECT_NE(anyMaterialNamed("Elm"), entt::null) << "the edit made during the first save was lost";
+}
+
+// A save whose file work lasts: its progress box shows a second after it began, with the
+// window's edits going on and a menu the user opened meanwhile still open, and its Cancel ends the
+// save at once. Nothing is asked, the file on disk stays as it was, the project stays modified and
+// the box goes; the next save writes the edit.
+TEST_F(MenusTest, ASaveThatLastsShowsItsProgressAndItsCancelLeavesTheFileAndTheEditsAsTheyWere) {
+    const fs::path project = files.path() / "Atelier.slnx";
+    ASSERT_NO_FATAL_FAILURE(startSavedAs(project));
+    const auto bytesOf = [](const fs::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const auto progressBox = []() -> QWidget* {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (widget->objectName() == "saveProgress" && widget->isVisible()) {
+                return widget;
+            }
+        }
+        return nullptr;
+    };
+
+    const char* names[] = {"Light oak", "Dark oak"};
+    for (const QString theme : {"Light", "Dark"}) {
+        controller->themeManager().setCurrentTheme(theme);
+        const std::string name = names[theme == "Dark" ? 1 : 0];
+        ASSERT_TRUE(dawn::setArchetypeName(document(), anyMaterialNamed(theme == "Dark" ? "Light oak" : "Oak"), name));
+        const std::string before = bytesOf(project);
+        // Whatever a failed save would ask is answered and kept.
+        ModalAnswers unexpected;
+        unexpected.box(QMessageBox::Cancel).files({});
+        bool shown = false;
+        EXPECT_TRUE(saveWhile([&] {
+            QMenu menu;
+            menu.addAction(QStringLiteral("Open"));
+            menu.popup(QPoint(0, 0));
+            QElapsedTimer waited;
+            waited.start();
+            QWidget* box = nullptr;
+            while (box == nullptr && waited.elapsed() < 20000) {
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+                box = progressBox();
+            }
+            shown = box != nullptr;
+            EXPECT_EQ(QApplication::activePopupWidget(), &menu) << "the save's progress closed the open menu";
+            menu.close();
+            if (box != nullptr) {
+                savePicture(box->grab(), QString("box-save-progress-%1.png").arg(theme.toLower()));
+                const QList<QPushButton*> buttons = box->findChildren<QPushButton*>();
+                EXPECT_EQ(buttons.size(), 1);
+                if (!buttons.isEmpty()) {
+                    EXPECT_EQ(buttons.front()->text(), "Cancel");
+                    QTest::mouseClick(buttons.front(), Qt::LeftButton);
+                }
+                EXPECT_EQ(progressBox(), nullptr) << "the box stays after its Cancel";
+            }
+        }));
+        EXPECT_TRUE(shown) << "no progress box while the save lasted";
+        EXPECT_TRUE(unexpected.seen.empty() && unexpected.fileDialogs.empty()) << "the cancelled save asked something";
+        EXPECT_FALSE(document().isSaving());
+        EXPECT_EQ(bytesOf(project), before) << "the cancelled save changed the file";
+        EXPECT_NE(document().modifiedFlags(), 0u) << "the cancelled save counts as saved";
+        ASSERT_TRUE(settle());
+        EXPECT_EQ(progressBox(), nullptr);
+    }
+    controller->themeManager().setCurrentTheme("Light");
+    ModalAnswers none;
+    run(none, [&] { file().saveAction()->trigger(); });
+    EXPECT_TRUE(none.seen.empty());
+    EXPECT_EQ(document().modifiedFlags(), 0u);
+    file().newAction()->trigger();
+    ASSERT_TRUE(settle());
+    file().open(text(project));
+    ASSERT_TRUE(settle());
+    EXPECT_NE(anyMaterialNamed("Dark oak"), entt::null) << "the save after the cancelled ones did not write";
+}
+
+// A save that fails at once, on a project file cut short from outside: its progress never shows,
+// neither before its message nor while the message waits for an answer longer than the second
+// after which a save that lasts shows it.
+TEST_F(MenusTest, ASaveThatFailsAtOnceShowsNoProgressWhileItsMessageWaits) {
+    const fs::path project = files.path() / "Atelier.slnx";
+    ASSERT_NO_FATAL_FAILURE(startSavedAs(project));
+    ASSERT_TRUE(dawn::setArchetypeName(document(), anyMaterialNamed("Oak"), "Elm"));
+    fs::resize_file(project, fs::file_size(project) / 2);
+    bool progressShown = false;
+    bool asked = false;
+    // Looks from the event loop, which the save and then its message turn: the message is answered
+    // once it has waited for more than a second.
+    QElapsedTimer askedFor;
+    QTimer look;
+    look.setInterval(50);
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            progressShown = progressShown || (widget->objectName() == "saveProgress" && widget->isVisible());
+        }
+        auto* message = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (message == nullptr) {
+            return;
+        }
+        if (!asked) {
+            asked = true;
+            askedFor.start();
+        } else if (askedFor.elapsed() > 1500) {
+            message->done(QMessageBox::Ok);
+        }
+    });
+    look.start();
+    // The failed save goes on to Save As, which is cancelled. Ctrl+S comes from the event loop, as
+    // in the program, whose questions turn loops of their own inside it.
+    ModalAnswers answers;
+    answers.files({});
+    QEventLoop loop;
+    QTimer::singleShot(0, &loop, [&] {
+        file().saveAction()->trigger();
+        loop.quit();
+    });
+    loop.exec();
+    EXPECT_TRUE(answers.done());
+    EXPECT_TRUE(asked) << "the failed save says nothing";
+    EXPECT_FALSE(progressShown) << "the progress of a save that had ended showed over its message";
+    EXPECT_NE(document().modifiedFlags(), 0u);
 }
 
 // A Save As that fails on an unedited project: the box names the file, shortened when its name

@@ -129,6 +129,11 @@ public:
     virtual void setFileWorkRunner(FileWorkRunner /*runner*/) {}
     // Whether a save runs.
     [[nodiscard]] virtual bool isSaving() const { return false; }
+    // Ends the save under way from any thread, before its file is put in place: the save fails as
+    // cancelled, the file on disk stays as it was and the project stays modified.
+    virtual void cancelSave() {}
+    // The share of the save under way done, from 0 to 1, for any thread.
+    [[nodiscard]] virtual double saveProgress() const { return 0.0; }
     // Whether another running instance of the program has the project file at `path` open.
     [[nodiscard]] virtual bool isOpenElsewhere(const std::filesystem::path& /*path*/) const { return false; }
     // 8: the working copy holds uncommitted changes, 4: the entities changed, 1: an import runs.

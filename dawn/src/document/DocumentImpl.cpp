@@ -690,6 +690,14 @@ bool DocumentImpl::isSaving() const {
     return m_impl->saving;
 }
 
+void DocumentImpl::cancelSave() {
+    m_impl->storageManager->cancelFileWork();
+}
+
+double DocumentImpl::saveProgress() const {
+    return m_impl->storageManager->fileWorkDone();
+}
+
 bool DocumentImpl::isOpenElsewhere(const std::filesystem::path& path) const {
     return m_impl->storageManager->isOpenElsewhere(path);
 }

@@ -106,6 +106,8 @@ public:
     [[nodiscard]] bool saveOverChangedFile() override;
     void setFileWorkRunner(FileWorkRunner runner) override;
     [[nodiscard]] bool isSaving() const override;
+    void cancelSave() override;
+    [[nodiscard]] double saveProgress() const override;
     [[nodiscard]] bool isOpenElsewhere(const std::filesystem::path& path) const override;
     [[nodiscard]] std::uint32_t modifiedFlags() const override;
     void discardChanges() override;
