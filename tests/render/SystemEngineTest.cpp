@@ -1,7 +1,12 @@
 #include "support/RenderSupport.h"
 #include "support/TempDir.h"
 
+#include "document/Auxiliary.h"
+#include "document/CameraTransform.h"
 #include "document/DocumentImpl.h"
+#include "document/EntityEnums.h"
+#include "document/LightInstance.h"
+#include "document/SceneGraph.h"
 #include "document/Material.h"
 #include "document/MaterialChannelEdits.h"
 #include "document/MaterialChannels.h"
@@ -17,6 +22,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -94,6 +101,37 @@ TEST_F(SystemEngine, SavingStoresTheRealTimeViewAsA400PixelPreview) {
     ASSERT_TRUE(document.saveAs(data.path() / "previewed.slnx"));
     EXPECT_TRUE(document.metadata().hasThumbnail());
     EXPECT_EQ(document.metadata().thumbnail().size(), glm::uvec2(400, 400));
+    system->engine().shutdown();
+}
+
+// The program's ticks go on while a save writes its file. A light placed far out moves the
+// auxiliary cameras in such a tick, after the save has taken the document: the save still ends
+// with nothing left to save, since the cameras follow the scene on their own.
+TEST_F(SystemEngine, ATickWhileTheSaveWritesItsFileLeavesTheSavedDocumentUnmodified) {
+    ASSERT_TRUE(system->engine().initialize());
+    DocumentImpl& document = system->documentImpl();
+    for (int tick = 0; tick < 5; ++tick) {
+        test::tickDrawn(*system, 0.01);
+    }
+    const std::filesystem::path project = data.path() / "followed.slnx";
+    ASSERT_TRUE(document.saveAs(project));
+    ASSERT_EQ(document.modifiedFlags(), 0u);
+
+    const entt::entity light = createLightInstance(document, ArchetypeLevel::Public);
+    ASSERT_TRUE(setInstancePositionDirect(document, light, {400.0f, 30.0f, -250.0f}));
+    ASSERT_NE(document.modifiedFlags(), 0u);
+    const glm::vec3 front = targetedTransformPosition(document, auxiliaryCamera(document, AuxiliaryCamera::Front));
+    int ticksDuringSave = 0;
+    document.setFileWorkRunner([&](const std::function<void()>& work) {
+        test::tickDrawn(*system, 0.01);
+        ++ticksDuringSave;
+        work();
+    });
+    ASSERT_TRUE(document.save());
+    ASSERT_GE(ticksDuringSave, 1);
+    EXPECT_NE(targetedTransformPosition(document, auxiliaryCamera(document, AuxiliaryCamera::Front)), front)
+        << "the cameras did not follow the light during the save";
+    EXPECT_EQ(document.modifiedFlags(), 0u) << "the save left the document modified";
     system->engine().shutdown();
 }
 

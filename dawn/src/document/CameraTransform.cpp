@@ -66,19 +66,31 @@ bool setTargetedTransform(Document& document, entt::entity entity, const Targete
     return registryOf(document).setTargetedTransform(entity, transform, transform, transform, false, false);
 }
 
-bool moveTargetedTransform(Document& document, entt::entity entity, const glm::vec3& position) {
+namespace {
+
+bool moveTargetedTransformMarking(Document& document, entt::entity entity, const glm::vec3& position, bool silent) {
     Registry& registry = registryOf(document);
     if (!registry.isWritable<TargetedTransform>(entity, false)) {
         return false;
     }
     TargetedTransform moved = registry.get<TargetedTransform>(entity);
     moved.setPosition(position);
-    if (!setTargetedTransform(document, entity, moved)) {
+    if (!registry.setTargetedTransform(entity, moved, moved, moved, false, silent)) {
         return false;
     }
     document.notify<TargetedTransformObserver>(&BaseTargetedTransformObserver::targetedPositionChanged,
                                                entity, position);
     return true;
+}
+
+} // namespace
+
+bool moveTargetedTransform(Document& document, entt::entity entity, const glm::vec3& position) {
+    return moveTargetedTransformMarking(document, entity, position, false);
+}
+
+bool moveTargetedTransformSilently(Document& document, entt::entity entity, const glm::vec3& position) {
+    return moveTargetedTransformMarking(document, entity, position, true);
 }
 
 bool aimTargetedTransform(Document& document, entt::entity entity, const glm::vec3& point) {

@@ -34,6 +34,9 @@ bool setTargetedTransform(Document& document, entt::entity entity, const Targete
 // Moves the transform to `position`, keeping its rotation and target distance (so the target
 // point moves with it); on success tells the position once more.
 bool moveTargetedTransform(Document& document, entt::entity entity, const glm::vec3& position);
+// Moves the transform as moveTargetedTransform does without marking the document modified: for a
+// place the program derives on its own, which is no change of the user's.
+bool moveTargetedTransformSilently(Document& document, entt::entity entity, const glm::vec3& position);
 // Turns the transform toward `point` from where it stands, the target distance becoming the
 // distance to it; on success tells the target once more.
 bool aimTargetedTransform(Document& document, entt::entity entity, const glm::vec3& point);

@@ -157,17 +157,15 @@ void ZavoviManager::Impl::fitAuxiliaryCameras() {
     box.min -= glm::vec3(kAuxiliaryMargin);
     box.max += glm::vec3(kAuxiliaryMargin);
 
+    // The cameras follow the scene on their own, so their move marks nothing modified: not a
+    // document without changes, and not one whose save is writing its file, where a mark would
+    // outlive the save and ask the user to save again what they never changed.
     for (const AuxiliaryFace& face : kAuxiliaryFaces) {
-        // The cameras follow the scene on their own: a document without changes stays so.
-        const bool clean = m_document->modifiedFlags() == 0 && !entities.isModified();
         const entt::entity camera = auxiliaryCamera(*m_document, face.camera);
         if (camera != entt::null && entities.all_of<TargetedTransform>(camera)) {
             glm::vec3 position = targetedTransformPosition(*m_document, camera);
             position[face.axis] = face.maximum ? box.max[face.axis] : box.min[face.axis];
-            moveTargetedTransform(*m_document, camera, position);
-        }
-        if (clean) {
-            entities.clearModified();
+            moveTargetedTransformSilently(*m_document, camera, position);
         }
     }
 }
