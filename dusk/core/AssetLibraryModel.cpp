@@ -11,9 +11,10 @@
 
 #include <QHash>
 #include <QIcon>
+#include <QTimer>
 
 #include <algorithm>
-
+#include <deque>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -30,6 +31,8 @@ public:
           m_document(document) {
         registerItemMetaTypes();
         qRegisterMetaType<AssetLibraryModel::State>("quorin::dusk::AssetLibraryModel::State");
+        m_filler.setInterval(0);
+        QObject::connect(&m_filler, &QTimer::timeout, this, [this] { makePendingBlock(); });
         dawn::AssetLibrary& library = document->assetLibrary();
         for (const foundation::Uid& id : library.importers()) {
             importerAdded(library, id);
@@ -55,6 +58,12 @@ public:
     }
 
     void importerRemoved(dawn::AssetLibrary& /*library*/, const foundation::Uid& id) override {
+        // Rows still waiting for the import's row would otherwise land at the top of the tree.
+        for (const PendingAsset& pending : m_pending) {
+            if (pending.importer == id) {
+                m_pendingTexts.erase(pending.uri.toString());
+            }
+        }
         const auto found = m_imports.find(key(id));
         if (found == m_imports.end()) {
             return;
@@ -64,32 +73,30 @@ public:
         dissolveItem(row);
     }
 
+    // An asset told alone while blocks are pending waits behind them, so that rows keep the
+    // library's order.
     void assetAdded(dawn::AssetLibrary& /*library*/, const foundation::Uid& id, const dawn::Uri& uri) override {
-        addAsset(id, uri);
+        if (m_pending.empty()) {
+            addAsset(id, uri);
+        } else {
+            enqueue(id, uri);
+        }
     }
 
-    // The rows of an import's assets are made apart from the model and join it in one insertion:
-    // the views and proxies over the model work through the rows at each insertion they hear of.
+    // The first block of rows joins the model now, the others one per pass of the event loop.
     void assetsAdded(dawn::AssetLibrary& /*library*/, const foundation::Uid& id,
                      const std::vector<dawn::Uri>& uris) override {
-        std::vector<QStandardItem*> made;
-        m_madeRows = &made;
+        const bool waiting = !m_pending.empty();
         for (const dawn::Uri& uri : uris) {
-            addAsset(id, uri);
+            enqueue(id, uri);
         }
-        m_madeRows = nullptr;
-        QList<QStandardItem*> rows;
-        rows.reserve(static_cast<int>(made.size()));
-        for (QStandardItem* row : made) {
-            // A row taken in since by a row made after it is in place already.
-            if (row->parent() == nullptr) {
-                rows.append(row);
-            }
+        if (!waiting) {
+            makePendingBlock();
         }
-        appendTree(importRow(id), rows);
     }
 
     void assetRemoved(dawn::AssetLibrary& /*library*/, const foundation::Uid& /*id*/, const dawn::Uri& uri) override {
+        m_pendingTexts.erase(uri.toString());
         removeAsset(uri);
     }
 
@@ -97,6 +104,9 @@ public:
     // back after them: the views hear of two changes instead of one for each row.
     void assetsRemoved(dawn::AssetLibrary& /*library*/, const foundation::Uid& id,
                        const std::vector<dawn::Uri>& uris) override {
+        for (const dawn::Uri& uri : uris) {
+            m_pendingTexts.erase(uri.toString());
+        }
         const auto import = m_imports.find(key(id));
         QStandardItem* root = m_model->invisibleRootItem();
         QStandardItem* row = import != m_imports.end() ? import->second : nullptr;
@@ -119,6 +129,9 @@ public:
     }
 
     void clearing() override {
+        m_pending.clear();
+        m_pendingTexts.clear();
+        m_filler.stop();
         m_model->beginResetModel();
         removeChildRows(m_model->invisibleRootItem());
         m_topLevel.clear();
@@ -127,8 +140,53 @@ public:
         m_model->endResetModel();
     }
 
+    [[nodiscard]] bool isFilling() const { return !m_pending.empty(); }
+
 private:
     static std::string key(const foundation::Uid& id) { return id.toString(); }
+
+    void enqueue(const foundation::Uid& importer, const dawn::Uri& uri) {
+        std::string text = uri.toString();
+        if (m_pendingTexts.insert(text).second) {
+            m_pending.push_back(PendingAsset{importer, uri, std::move(text)});
+        }
+    }
+
+    // Makes the rows of the next `kRowBlock` pending assets apart from the model; those of one
+    // import join it in one insertion, since the views and proxies over the model work through
+    // the rows at each insertion they hear of. Assets removed meanwhile are passed over.
+    void makePendingBlock() {
+        int made = 0;
+        while (!m_pending.empty() && made < AssetLibraryModel::kRowBlock) {
+            const foundation::Uid importer = m_pending.front().importer;
+            std::vector<QStandardItem*> rows;
+            m_madeRows = &rows;
+            while (!m_pending.empty() && made < AssetLibraryModel::kRowBlock &&
+                   m_pending.front().importer == importer) {
+                PendingAsset pending = std::move(m_pending.front());
+                m_pending.pop_front();
+                if (m_pendingTexts.erase(pending.text) != 0) {
+                    addAsset(importer, pending.uri);
+                    ++made;
+                }
+            }
+            m_madeRows = nullptr;
+            QList<QStandardItem*> top;
+            top.reserve(static_cast<int>(rows.size()));
+            for (QStandardItem* row : rows) {
+                // A row taken in since by a row made after it is in place already.
+                if (row->parent() == nullptr) {
+                    top.append(row);
+                }
+            }
+            appendTree(importRow(importer), top);
+        }
+        if (m_pending.empty()) {
+            m_filler.stop();
+        } else if (!m_filler.isActive()) {
+            m_filler.start();
+        }
+    }
 
     // One icon object per path: rows share it instead of each loading its own.
     QIcon icon(const QString& path) {
@@ -288,6 +346,17 @@ private:
     // While the assets of one import are added in one block: the top-level rows made for it,
     // not yet in the model.
     std::vector<QStandardItem*>* m_madeRows = nullptr;
+    // The assets whose rows wait for their block, in the order told, and the texts of their
+    // addresses; an entry whose text has left the set was removed before its block came.
+    struct PendingAsset {
+        foundation::Uid importer;
+        dawn::Uri uri;
+        std::string text;
+    };
+    std::deque<PendingAsset> m_pending;
+    std::unordered_set<std::string> m_pendingTexts;
+    // Makes the next block at each pass of the event loop while assets wait.
+    QTimer m_filler;
 };
 
 AssetLibraryModel::AssetLibraryModel(dawn::Document* document, QObject* parent)
@@ -295,6 +364,10 @@ AssetLibraryModel::AssetLibraryModel(dawn::Document* document, QObject* parent)
 
 AssetLibraryModel::~AssetLibraryModel() {
     delete d;
+}
+
+bool AssetLibraryModel::isFilling() const {
+    return d->isFilling();
 }
 
 } // namespace quorin::dusk

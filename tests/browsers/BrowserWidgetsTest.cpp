@@ -21,12 +21,15 @@
 #include "dusk/widgets/ArchetypeSelectorWidget.h"
 #include "dusk/widgets/SearchLineSortedWidget.h"
 #include "dusk/widgets/SearchLineWidget.h"
+#include "support/ObjFixtures.h"
 #include "support/TestHome.h"
 
 #include "api/Render.h"
 #include "api/SceneGraphItem.h"
 #include "api/VisibilityConfig.h"
 #include "asset/AssetLibrary.h"
+#include "asset/ObjTextReader.h"
+#include "document/ImporterDescriptor.h"
 #include "document/SelectionManager.h"
 
 #include "noon/style/NoonStyle.h"
@@ -56,7 +59,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <iostream>
 #include <map>
 #include <memory>
@@ -1306,6 +1314,147 @@ TEST(LibraryTree, DragsFoundAssetsOnlyAndHidesMeshes) {
     ASSERT_NE(space, nullptr);
     EXPECT_EQ(entriesOf(*space), (QStringList{"Expand All", "Collapse All"}));
     closePopups();
+}
+
+// An import of as many materials as an import reads joins the page a block of rows per pass of
+// the event loop: a pass that made and inserted the rows of every material held the window for
+// as long as they took. The rows shown before keep the user's collapsed row and selection, and
+// the import's rows come expanded. An undo, or a new document, while blocks still wait leaves no
+// row of the import behind, none of them at the top of the tree.
+TEST(LibraryTree, ManyMaterialsJoinABlockOfRowsAPassKeepingExpansionAndSelection) {
+    useNamedTheme("light");
+    BrowserScene scene;
+    AssetLibraryTreeWidget page(scene.services());
+    page.resize(360, 500);
+    page.show();
+    ASSERT_TRUE(scene.importObjWithMissingTexture());
+    AssetLibraryTreeView& view = *page.view();
+    auto& model = dynamic_cast<AssetLibraryModel&>(*view.proxy()->sourceModel());
+    const QAbstractItemModel& shown = *view.model();
+    ASSERT_EQ(shown.rowCount(), 1);
+    const QPersistentModelIndex cube = shown.index(0, 0);
+    // The user collapses a row with rows below it and selects another.
+    QPersistentModelIndex collapsed;
+    QPersistentModelIndex selected;
+    for (int row = 0; row < shown.rowCount(cube); ++row) {
+        const QModelIndex index = shown.index(row, 0, cube);
+        if (!collapsed.isValid() && shown.rowCount(index) > 0 && view.isExpanded(index)) {
+            collapsed = index;
+        } else if (!selected.isValid()) {
+            selected = index;
+        }
+    }
+    ASSERT_TRUE(collapsed.isValid() && selected.isValid()) << "the cube's rows have no row with rows below it";
+    view.collapse(collapsed);
+    view.selectionModel()->select(selected, QItemSelectionModel::ClearAndSelect);
+
+    const std::filesystem::path obj = scene.system().file("many/many.obj");
+    std::filesystem::create_directories(obj.parent_path());
+    {
+        std::ofstream materials(obj.parent_path() / "many.mtl");
+        for (std::size_t i = 1; i <= dawn::kMaxImportedMaterials; ++i) {
+            materials << "newmtl m" << i << "\nKd 0.5 0.5 0.5\n";
+        }
+        std::ofstream(obj) << "mtllib many.mtl\nusemtl m1\n" << test::kBoxObj;
+    }
+    // The rows put under an import's row by each step: a tick of the System or one pass of the
+    // event loop, taken one at a time until `done` holds.
+    int stepRows = 0;
+    std::vector<int> steps;
+    QObject listener;
+    QObject::connect(&model, &QAbstractItemModel::rowsInserted, &listener,
+                     [&](const QModelIndex& parent, int first, int last) {
+                         if (parent.isValid() && !parent.parent().isValid()) {
+                             stepRows += last - first + 1;
+                         }
+                     });
+    const auto stepUntil = [&](const std::function<bool()>& done) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        const auto step = [&](const std::function<void()>& run) {
+            stepRows = 0;
+            run();
+            if (stepRows > 0) {
+                steps.push_back(stepRows);
+            }
+        };
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                return false;
+            }
+            step([&] { scene.system().tick(); });
+            step([] { QApplication::processEvents(); });
+        }
+        return true;
+    };
+    dawn::AssetLibrary& library = scene.document().assetLibrary();
+    library.import(obj, dawn::importerOptionsFor(dawn::ImporterType::WavefrontObj));
+    const auto importRow = [&]() -> QModelIndex {
+        for (int row = 0; row < shown.rowCount(); ++row) {
+            if (shown.index(row, 0).data().toString() == "many.obj") {
+                return shown.index(row, 0);
+            }
+        }
+        return {};
+    };
+    // The materials' rows, and the file's row, which holds the material the box uses.
+    const auto materialRows = [&] {
+        const QModelIndex import = importRow();
+        return import.isValid() ? shown.rowCount(import) : 0;
+    };
+    const int materials = static_cast<int>(dawn::kMaxImportedMaterials);
+    ASSERT_TRUE(stepUntil([&] { return !library.isImporting() && !model.isFilling() && materialRows() > 0; }));
+    // The step that closes the import's batch in the history.
+    ASSERT_TRUE(scene.system().settle());
+    EXPECT_GE(materialRows(), materials - 1);
+    ASSERT_FALSE(steps.empty());
+    EXPECT_LE(*std::max_element(steps.begin(), steps.end()), AssetLibraryModel::kRowBlock)
+        << "one step put the rows of " << *std::max_element(steps.begin(), steps.end()) << " assets in the tree";
+    EXPECT_GE(static_cast<int>(steps.size()), materials / AssetLibraryModel::kRowBlock);
+    EXPECT_TRUE(view.isExpanded(importRow())) << "the import's row does not come expanded";
+    EXPECT_FALSE(view.isExpanded(collapsed)) << "the row the user collapsed opened again";
+    EXPECT_TRUE(view.isExpanded(cube));
+    const QModelIndexList selection = view.selectionModel()->selectedIndexes();
+    ASSERT_EQ(selection.size(), 1);
+    EXPECT_EQ(selection.front(), QModelIndex(selected)) << "the selection moved";
+
+    // The import comes back by a redo and goes again by an undo or a new document before its
+    // blocks have all joined.
+    struct Case {
+        const char* what;
+        std::function<void()> end;
+        int rowsLeft;
+    };
+    const Case cases[] = {
+        {"undo", [&] { scene.document().undo(); }, 1},
+        {"new document", [&] { scene.document().newDocument(); }, 0},
+    };
+    // Undo and redo are applied at a tick; the ticks alone run no block.
+    const auto tickUntil = [&](const std::function<bool()>& done) {
+        for (int tick = 0; tick < 100 && !done(); ++tick) {
+            scene.system().tick();
+        }
+        return done();
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        scene.document().undo();
+        ASSERT_TRUE(scene.runUntil([&] { return !importRow().isValid() && !model.isFilling(); }));
+        scene.document().redo();
+        ASSERT_TRUE(tickUntil([&] { return importRow().isValid(); }));
+        ASSERT_TRUE(model.isFilling()) << "every row joined at once";
+        c.end();
+        ASSERT_TRUE(scene.runUntil([&] { return !model.isFilling(); }));
+        EXPECT_TRUE(scene.system().settle());
+        QApplication::processEvents();
+        EXPECT_EQ(model.rowCount(), c.rowsLeft) << "rows of the import were left at the top of the tree";
+        EXPECT_FALSE(importRow().isValid());
+        if (c.rowsLeft > 0) {
+            EXPECT_EQ(model.index(0, 0).data().toString(), "cube.obj");
+            scene.document().redo();
+            ASSERT_TRUE(scene.runUntil([&] { return importRow().isValid() && !model.isFilling(); }));
+            EXPECT_GE(materialRows(), materials - 1) << "a redo after the undo does not bring every row back";
+        }
+    }
 }
 
 // --- search lines -----------------------------------------------------------------------------

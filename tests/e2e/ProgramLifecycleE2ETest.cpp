@@ -33,6 +33,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <exception>
 #include <fstream>
 #include <functional>
@@ -505,6 +506,8 @@ TEST_F(ProgramLifecycleE2E, TheWindowAnswersWhileAnImportOfManyMaterialsEnds) {
         // The task list's page shows the import's row in the warning colour once it has ended.
         ended = showsAWarnedRow(*place);
     }
+    std::printf("the window answered %d pings, the latest after %lld ms, %d of them after over %lld ms\n", pings,
+                static_cast<long long>(longest.count()), late, static_cast<long long>(answerBound.count()));
     EXPECT_LE(longest, answerBound) << late << " of " << pings << " answers came late, the latest after "
                                     << longest.count() << " ms";
     ASSERT_TRUE(ended) << "the import does not end on a warning";

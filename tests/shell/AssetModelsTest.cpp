@@ -1047,9 +1047,9 @@ TEST_F(ImportRelay, StepLabelsAndDetachingOnDestruction) {
 }
 
 // An MTL of as many materials as an import reads: every asset's row finds the asset by its
-// address, and the rows join the library tree, as the Library page shows it, in one block. Either
-// done one by one over all the assets took minutes at tens of thousands of materials. Four times
-// the materials take about four times as long. The cost is the processor time the program spends,
+// address, and the rows join the library tree, as the Library page shows it, a block of rows at
+// a time, not a row at a time. Either done one by one over all the assets took minutes at tens of
+// thousands of materials. Four times the materials take about four times as long. The cost is the processor time the program spends,
 // which a loaded machine does not stretch as it does wall time.
 TEST_F(ImportRelay, AnImportOfManyMaterialsJoinsTheLibraryTreeInTimeProportionalToIt) {
     ImporterController relay(&m_system.system());
@@ -1059,7 +1059,7 @@ TEST_F(ImportRelay, AnImportOfManyMaterialsJoinsTheLibraryTreeInTimeProportional
     AssetLibraryTreeView view(services);
     view.resize(340, 400);
     view.show();
-    const QAbstractItemModel& tree = *view.proxy()->sourceModel();
+    const auto& tree = dynamic_cast<const AssetLibraryModel&>(*view.proxy()->sourceModel());
     const AssetLibraryProxyModel& shown = *view.proxy();
     struct Cost {
         double imported = 0.0;
@@ -1083,7 +1083,7 @@ TEST_F(ImportRelay, AnImportOfManyMaterialsJoinsTheLibraryTreeInTimeProportional
         const auto wallBegin = std::chrono::steady_clock::now();
         const double begin = test::processCpuSeconds();
         document().assetLibrary().import(obj, dawn::importerOptionsFor(dawn::ImporterType::WavefrontObj));
-        EXPECT_TRUE(runUntil([&] { return finished.count() > 0; }));
+        EXPECT_TRUE(runUntil([&] { return finished.count() > 0 && !tree.isFilling(); }));
         cost.imported = test::processCpuSeconds() - begin;
         std::printf("%d materials were imported and shown in %.2f processor s (%.2f s), in %lld blocks\n",
                     materials, cost.imported,
@@ -1100,8 +1100,15 @@ TEST_F(ImportRelay, AnImportOfManyMaterialsJoinsTheLibraryTreeInTimeProportional
         }
         EXPECT_EQ(unused, materials - 1);
         EXPECT_EQ(shown.rowCount(shown.index(0, 0)), tree.rowCount(import) - 1) << "the file's row is hidden";
-        // A few blocks (the file's row, then the assets' rows), not a row at a time.
-        EXPECT_LT(inserted.count(), 5) << "the import's rows join the tree one by one";
+        // The import's row, the rows below the file's row, then the assets' rows a block at a time,
+        // not a row at a time.
+        int largest = 0;
+        for (const QList<QVariant>& insertion : inserted) {
+            largest = std::max(largest, insertion.at(2).toInt() - insertion.at(1).toInt() + 1);
+        }
+        EXPECT_LE(largest, AssetLibraryModel::kRowBlock) << "an insertion brought more than a block of rows";
+        EXPECT_LT(inserted.count(), materials / AssetLibraryModel::kRowBlock + 6)
+            << "the import's rows join the tree one by one";
 
         // Undone, the import leaves the tree as quickly.
         const double undone = test::processCpuSeconds();
