@@ -17,6 +17,8 @@
 #include "document/observers/EntityObservers.h"
 #include "io/Thumbnail.h"
 
+#include <QSignalBlocker>
+
 #include <unordered_map>
 #include <vector>
 
@@ -89,7 +91,13 @@ public:
                          [this](QStandardItem* item) { rename(item); });
     }
 
-    ~ResourceManagerModelPrivate() = default;
+    ~ResourceManagerModelPrivate() {
+        // Rows of a step never applied belong to no model yet.
+        for (auto& [parent, rows] : m_pending) {
+            rows.removeAll(nullptr);
+            qDeleteAll(rows);
+        }
+    }
 
     // --- assets and definitions ---------------------------------------------------------------
 
@@ -98,6 +106,7 @@ public:
     }
 
     void removed(entt::entity id, Type /*type*/) override {
+        appendPendingRows();
         removeAllUsages(id);
         const auto found = m_resources.find(id);
         if (found != m_resources.end()) {
@@ -184,6 +193,7 @@ public:
     }
 
     void clearing() override {
+        appendPendingRows();
         m_model->beginResetModel();
         {
             const QSignalBlocker blocker(m_model);
@@ -195,6 +205,16 @@ public:
         m_model->endResetModel();
     }
 
+    // A step of the history (a placement, an undo) adds its rows in one block per parent once it
+    // is applied: a model of thousands of parts would otherwise insert them one by one, each
+    // insertion taken in by every proxy and view over the model.
+    void historyStepStarting() override { ++m_stepDepth; }
+    void historyStepApplied() override {
+        if (m_stepDepth > 0 && --m_stepDepth == 0) {
+            appendPendingRows();
+        }
+    }
+
     // --- instances (through the two handlers) -------------------------------------------------
 
     void instanceAdded(dawn::Id instance, Type kind, dawn::Id definition) {
@@ -202,7 +222,10 @@ public:
             addUsage(definition, instance, kind);
         }
     }
-    void instanceRemoved(dawn::Id instance) { removeAllUsages(instance); }
+    void instanceRemoved(dawn::Id instance) {
+        appendPendingRows();
+        removeAllUsages(instance);
+    }
     void instanceRenamed(dawn::Id instance, const std::string& name) { setUsageTexts(instance, name, false); }
     void instanceDefinitionChanged(dawn::Id instance, Type kind, dawn::Id definition, dawn::Id previous) {
         removeUsages(previous, instance);
@@ -271,7 +294,7 @@ private:
         }
         m_resources.emplace(id, item);
         const auto group = m_groups.find(kind);
-        (group != m_groups.end() ? group->second : m_model->invisibleRootItem())->appendRow(item);
+        appendRow(group != m_groups.end() ? group->second : m_model->invisibleRootItem(), item);
         return true;
     }
 
@@ -301,7 +324,71 @@ private:
         }
         item->setData(true, kUsageRole);
         m_usages[user].push_back(item);
-        parent->appendRow(item);
+        appendRow(parent, item);
+    }
+
+    // Appends the row at once outside a step of the history, and to the step's block of the
+    // parent during one. A parent outside the model (a row of the block itself) takes its rows at
+    // once: that costs no notification.
+    void appendRow(QStandardItem* parent, QStandardItem* item) {
+        if (m_stepDepth == 0 || parent->model() != m_model) {
+            parent->appendRow(item);
+            return;
+        }
+        const auto [block, added] = m_pendingBlock.emplace(parent, m_pending.size());
+        if (added) {
+            m_pending.emplace_back(parent, QList<QStandardItem*>());
+        }
+        QList<QStandardItem*>& rows = m_pending[block->second].second;
+        m_pendingAt.emplace(item, std::make_pair(block->second, rows.size()));
+        rows.append(item);
+    }
+
+    // The rows go in at the end of `parent`'s rows, each with everything below it, in one
+    // announcement, as the scene graph's rows do: QStandardItem's insertion of a list of rows
+    // hands the model only to the rows of the list, not to their children (the users under a new
+    // resource's row), while its insertion of one row hands it to the whole subtree. So the views
+    // are told of the block here, and the rows go in one at a time with the model's own
+    // announcements of them held back.
+    void enterRows(QStandardItem* parent, const QList<QStandardItem*>& rows) {
+        if (rows.isEmpty()) {
+            return;
+        }
+        const int first = parent->rowCount();
+        const int last = first + static_cast<int>(rows.size()) - 1;
+        m_model->beginInsertRows(m_model->indexFromItem(parent), first, last);
+        {
+            const QSignalBlocker blocker(m_model);
+            for (QStandardItem* row : rows) {
+                parent->appendRow(row);
+            }
+        }
+        m_model->endInsertRows();
+    }
+
+    // Takes a row out of its step's block and deletes it; false when it is in none.
+    bool dropPendingRow(QStandardItem* item) {
+        const auto at = m_pendingAt.find(item);
+        if (at == m_pendingAt.end()) {
+            return false;
+        }
+        m_pending[at->second.first].second[at->second.second] = nullptr;
+        m_pendingAt.erase(at);
+        delete item;
+        return true;
+    }
+
+    // Appends the rows of the blocks, one insertion per parent, in the order the parents were
+    // first given rows.
+    void appendPendingRows() {
+        std::vector<std::pair<QStandardItem*, QList<QStandardItem*>>> pending = std::move(m_pending);
+        m_pending.clear();
+        m_pendingBlock.clear();
+        m_pendingAt.clear();
+        for (auto& [parent, rows] : pending) {
+            rows.removeAll(nullptr);
+            enterRows(parent, rows);
+        }
     }
 
     void removeUsages(dawn::Id resource, dawn::Id user) {
@@ -311,6 +398,13 @@ private:
             return;
         }
         std::vector<QStandardItem*>& rows = found->second;
+        // The user's rows still waiting in the step's block of this parent.
+        if (const auto block = m_pendingBlock.find(parent); block != m_pendingBlock.end()) {
+            std::erase_if(rows, [&](QStandardItem* row) {
+                const auto at = m_pendingAt.find(row);
+                return at != m_pendingAt.end() && at->second.first == block->second && dropPendingRow(row);
+            });
+        }
         for (int row = parent->rowCount() - 1; row >= 0; --row) {
             QStandardItem* child = parent->child(row);
             if (identifierOf<dawn::Id>(child->data(ArchetypeIdRole)) != user) {
@@ -391,6 +485,13 @@ private:
     std::unordered_map<Type, QStandardItem*> m_groups;
     std::unordered_map<dawn::Id, QStandardItem*> m_resources;
     std::unordered_map<dawn::Id, std::vector<QStandardItem*>> m_usages;
+    // The steps of the history begun and not yet applied, and the rows they added, by parent.
+    int m_stepDepth = 0;
+    std::vector<std::pair<QStandardItem*, QList<QStandardItem*>>> m_pending;
+    // The block of each parent, and the block and place of each waiting row (a row dropped from
+    // its block leaves an empty place).
+    std::unordered_map<QStandardItem*, std::size_t> m_pendingBlock;
+    std::unordered_map<QStandardItem*, std::pair<std::size_t, int>> m_pendingAt;
     InstanceObserverHandler<dawn::ObjectInstanceObserver, dawn::ObjectInstance, Type::ObjectInstance>
         m_objectInstances;
     InstanceObserverHandler<dawn::LightInstanceObserver, dawn::LightInstance, Type::LightInstance>

@@ -760,6 +760,59 @@ TEST_F(Resources, UsageRowsFollowUndoAndRedoOfSlotsChannelsAndInstances) {
     }
 }
 
+// A step that places a model of many parts (its definitions and their instances) adds its rows in
+// one announcement per parent, each row with its users known to the model; one at a time, each
+// row cost every proxy and view over the model a pass over the parent's rows.
+TEST_F(Resources, AStepOfManyDefinitionsAndInstancesAnnouncesItsRowsOncePerParent) {
+    dawn::DocumentImpl& doc = scene.document();
+    constexpr int kParts = 40;
+    QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+    std::vector<dawn::Id> definitions;
+    std::vector<dawn::Id> partInstances;
+    std::vector<dawn::Id> chairInstances;
+    {
+        const foundation::CommandBatch batch(doc.commandStack(), true);
+        for (int part = 0; part < kParts; ++part) {
+            const dawn::Id definition = doc.createArchetype(Type::ObjectDefinition);
+            ASSERT_TRUE(dawn::setObjectDefinitionMaterials(doc, definition, {scene.materialB}));
+            definitions.push_back(definition);
+            const auto placed =
+                doc.instantiate(definition, dawn::ArchetypeLevel::Public, glm::vec3(0.0f), entt::null);
+            ASSERT_TRUE(placed);
+            partInstances.push_back(*placed);
+            const auto chair =
+                doc.instantiate(scene.definition, dawn::ArchetypeLevel::Public, glm::vec3(0.0f), entt::null);
+            ASSERT_TRUE(chair);
+            chairInstances.push_back(*chair);
+        }
+    }
+    // The group of definitions, the chair's instances and material B's users: one each.
+    EXPECT_LE(inserted.count(), 3);
+    std::vector<dawn::Id> usersOfB = definitions;
+    usersOfB.push_back(scene.definition);
+    EXPECT_EQ(usersUnder(scene.materialB), sorted(usersOfB));
+    EXPECT_EQ(usersUnder(scene.definition), sorted(chairInstances));
+    for (int part = 0; part < kParts; ++part) {
+        EXPECT_EQ(resourceRow(definitions[std::size_t(part)]).parent(), group(2));
+        EXPECT_EQ(usersUnder(definitions[std::size_t(part)]),
+                  std::vector<dawn::Id>{partInstances[std::size_t(part)]});
+    }
+    // A user's row that entered with its resource's row is the model's: its new name is told.
+    QSignalSpy changes(&model, &QAbstractItemModel::dataChanged);
+    ASSERT_TRUE(dawn::editName(doc, partInstances.front(), "Renamed part"));
+    const QModelIndex usage = model.index(0, 0, resourceRow(definitions.front()));
+    EXPECT_EQ(usage.data().toString(), QStringLiteral("Renamed part"));
+    EXPECT_TRUE(std::any_of(changes.begin(), changes.end(), [&](const QList<QVariant>& signal) {
+        return signal.at(0).value<QModelIndex>() == usage;
+    }));
+    // Undone after the rename, the step takes every row away again.
+    scene.history().wait();
+    scene.history().undo();
+    scene.history().undo();
+    EXPECT_EQ(usersUnder(scene.definition), std::vector<dawn::Id>{});
+    EXPECT_EQ(usersUnder(scene.materialB), sorted({scene.definition}));
+}
+
 TEST_F(Resources, OnlyResourceRowsRenameTheirAssetUsageRowsAreNotEditable) {
     dawn::DocumentImpl& doc = scene.document();
     const QModelIndex material = resourceRow(scene.materialA);

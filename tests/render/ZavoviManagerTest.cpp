@@ -44,6 +44,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <future>
 #include <mutex>
@@ -216,6 +217,42 @@ TEST_F(Zavovi, ANewInstanceHangsUnderBothRootsWithItsMatrixAndItsDefinitionsShap
     EXPECT_EQ(zavovi::toGlm(geometry->As<ART::IGeometryInstance>()->GetMatrix()),
               zavovi::toGlm(manager->origin()) * expected);
     EXPECT_GE(manager->frameBudget(), 10u);
+}
+
+// A model of more parts than a tick mirrors enters the mirror over several ticks, each tick
+// taking a bounded share, and ends as it would in one: every instance under both roots with its
+// definition's shapes and its world geometry. Before, the tick that placed it mirrored every
+// part, however many.
+TEST_F(Zavovi, AModelOfManyPartsEntersTheMirrorOverSeveralTicksEachABoundedShare) {
+    constexpr std::size_t kShare = ZavoviManager::kInstancesPerTick;
+    const std::size_t count = 2 * kShare + 7;
+    const entt::entity definition = quadDefinition(scene.material(MaterialModel::Realistic));
+    std::vector<entt::entity> instances;
+    for (std::size_t part = 0; part < count; ++part) {
+        instances.push_back(instanceOf(definition, {float(part), 0.0f, 0.0f}));
+    }
+    const auto mirrored = [&] {
+        return std::size_t(std::count_if(instances.begin(), instances.end(), [&](entt::entity instance) {
+            const auto* red = registry().try_get<RedComponent>(instance);
+            return red != nullptr && childOf(red->transform.get()) != nullptr &&
+                   manager->isInstanceShown(instance);
+        }));
+    };
+    std::vector<std::size_t> afterEachTick;
+    for (int ticks = 0; ticks < 10 && (afterEachTick.empty() || manager->hasInstancesToMirror()); ++ticks) {
+        tick();
+        afterEachTick.push_back(mirrored());
+    }
+    EXPECT_EQ(afterEachTick, (std::vector<std::size_t>{kShare, 2 * kShare, count}));
+    EXPECT_FALSE(manager->hasInstancesToMirror());
+    EXPECT_EQ(earthGeometries(), int(count));
+    for (const entt::entity instance : instances) {
+        ASSERT_TRUE(registry().all_of<RedComponent>(instance));
+        const RedComponent& red = registry().get<RedComponent>(instance);
+        EXPECT_EQ(zavovi::parent(red.transform.get(), 0), static_cast<RED::Object*>(manager->root()));
+        EXPECT_NE(childOf(red.transformAuxiliary.get()), nullptr) << "the definition's wireframe";
+        EXPECT_FALSE(registry().all_of<Changed<LinkComponent<ObjectDefinitionComponent>>>(instance));
+    }
 }
 
 TEST_F(Zavovi, MovingAnInstanceMovesBothTransformsAndItsWorldGeometry) {

@@ -309,7 +309,7 @@ void RenderEngineImpl::updateThumbnails() {
         } else if (isLiveEntity<ObjectDefinitionComponent>(document, entity)) {
             // A definition is pictured from the mirror, which must be up to date first. Its
             // picture is drawn on the kit's thread, after the thumbnails ordered before it.
-            if (!impl.m_zavovi.needsUpdate()) {
+            if (!impl.m_zavovi.needsUpdate() || impl.m_zavovi.hasInstancesToMirror()) {
                 continue;
             }
             Impl::ThumbnailOrder order;

@@ -236,6 +236,10 @@ std::uint32_t ZavoviManager::frameBudget() const {
     return m_impl->m_frameBudget;
 }
 
+bool ZavoviManager::hasInstancesToMirror() const {
+    return m_impl->hasInstancesToMirror();
+}
+
 bool ZavoviManager::startPicture(bool force) {
     m_impl->draw(force, true);
     return m_impl->m_pictureUnderWay;

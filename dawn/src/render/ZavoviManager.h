@@ -14,6 +14,7 @@
 #include <glm/vec4.hpp>
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -89,6 +90,12 @@ public:
     void updateOverlays(const std::shared_ptr<ArtRenderTarget>& art);
     [[nodiscard]] bool needsUpdate() const;
     [[nodiscard]] std::uint32_t frameBudget() const;
+    // A tick mirrors at most this many new or relinked instances; the others keep their markers
+    // for the ticks after, so that a model of thousands of parts holds no tick for all of them.
+    static constexpr std::size_t kInstancesPerTick = 500;
+    // Whether new or relinked instances wait for a later tick's share of the mirror: until they
+    // are in, a picture of the scene would miss them.
+    [[nodiscard]] bool hasInstancesToMirror() const;
     // The same step, but a picture is drawn on the kit's own thread: true when one was started.
     // Until `pictureFinished`, nothing may show it, and every call of the kit waits for it.
     bool startPicture(bool force);

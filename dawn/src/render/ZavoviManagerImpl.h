@@ -121,6 +121,7 @@ public:
                                                          entt::entity material, std::int32_t part);
 
     // Mirroring of the change markers (ZavoviMirror.cpp).
+    [[nodiscard]] bool hasInstancesToMirror() const;
     bool updateAwake();
     template <class Overlay> void updateOverlayComponent();
     bool updateTransforms();
@@ -213,6 +214,8 @@ public:
     zavovi::KitPtr<RED::ITransformShape> m_rootAuxiliary;
     zavovi::KitPtr<RED::ITransformShape> m_rootCustomShape;
     std::uint32_t m_frameBudget = 0;
+    // The last update mirrored a whole tick's share of new or relinked instances: more may wait.
+    bool m_instancesLeft = false;
     // Something the world draws changed since its last picture. The kit draws the same picture
     // again from the same scene, so a budgeted frame is drawn only while this is set; the frames
     // left in the budget then pass without a picture.

@@ -43,6 +43,22 @@ template <class View> std::vector<entt::entity> entitiesOf(const View& view) {
     return {view.begin(), view.end()};
 }
 
+// At most `limit` entities of a view that pass `take`, taken before a step changes the storages
+// it walks.
+template <class View, class Take>
+std::vector<entt::entity> firstEntitiesOf(const View& view, std::size_t limit, Take&& take) {
+    std::vector<entt::entity> first;
+    for (const entt::entity entity : view) {
+        if (first.size() == limit) {
+            break;
+        }
+        if (take(entity)) {
+            first.push_back(entity);
+        }
+    }
+    return first;
+}
+
 bool isSoftDeleted(const Registry& registry, entt::entity entity) {
     return registry.valid(entity) && registry.all_of<UndeadComponent>(entity);
 }
@@ -58,10 +74,18 @@ using ObjectLinks = LinkTraits<ObjectDefinitionComponent, ObjectDefinitionDataCo
 
 } // namespace
 
+bool ZavoviManager::Impl::hasInstancesToMirror() const {
+    return m_instancesLeft;
+}
+
 bool ZavoviManager::Impl::updateAwake() {
     Registry& entities = registry();
-    const std::vector<entt::entity> awake = entitiesOf(
-        entities.view<AwakeComponent, InstanceComponent, Transform>(entt::exclude<UndeadComponent>));
+    // A model of thousands of parts enters the mirror over several ticks: the rest keep their
+    // marker for the next.
+    const std::vector<entt::entity> awake = firstEntitiesOf(
+        entities.view<AwakeComponent, InstanceComponent, Transform>(entt::exclude<UndeadComponent>),
+        ZavoviManager::kInstancesPerTick, [](entt::entity) { return true; });
+    m_instancesLeft = m_instancesLeft || awake.size() == ZavoviManager::kInstancesPerTick;
     const RED::State state = zavovi::ResourceManager::state();
     for (const entt::entity instance : awake) {
         foundation::axiom(!entities.all_of<RedComponent>(instance), QUORIN_HERE,
@@ -149,9 +173,15 @@ bool ZavoviManager::Impl::updateTransforms() {
     return !moved.empty();
 }
 
+// The instances whose link changed, at most a tick's share of them, leaving out those that have
+// not entered the mirror yet: they are linked in a later tick, once they have.
 template <class Links>
-static std::vector<entt::entity> linkedInstances(Registry& entities) {
-    return entitiesOf(entities.view<typename Links::Marker, typename Links::Link>());
+static std::vector<entt::entity> linkedInstances(Registry& entities, std::size_t limit) {
+    return firstEntitiesOf(
+        entities.view<typename Links::Marker, typename Links::Link>(), limit, [&](entt::entity instance) {
+            return !entities.all_of<AwakeComponent, InstanceComponent, Transform>(instance) ||
+                   entities.all_of<UndeadComponent>(instance);
+        });
 }
 
 bool ZavoviManager::Impl::makeInstanceGeometry(entt::entity instance) {
@@ -182,7 +212,9 @@ void ZavoviManager::Impl::updateObjectLinks() {
 
 template <class Links> void ZavoviManager::Impl::updateLinks(DefinitionKind kind) {
     Registry& entities = registry();
-    const std::vector<entt::entity> instances = linkedInstances<Links>(entities);
+    const std::vector<entt::entity> instances =
+        linkedInstances<Links>(entities, ZavoviManager::kInstancesPerTick);
+    m_instancesLeft = m_instancesLeft || instances.size() == ZavoviManager::kInstancesPerTick;
     for (const entt::entity instance : instances) {
         const entt::entity definition = entities.get<typename Links::Link>(instance).target;
         m_instanceGeometries.erase(key(instance));

@@ -56,6 +56,7 @@ template <class Marker> bool clearMarkers(Registry& registry) {
 } // namespace
 
 void ZavoviManager::Impl::update(RED::IWindow* window, const std::shared_ptr<ArtRenderTarget>& art) {
+    m_instancesLeft = false;
     // The outlines built since the last tick show in the wireframe views.
     if (finishWireframeOutlines()) {
         addFrames(kFramesForChanges);
