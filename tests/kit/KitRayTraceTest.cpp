@@ -4,8 +4,11 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <iostream>
+#include <vector>
 
 namespace kittest {
 namespace {
@@ -25,6 +28,17 @@ protected:
                   RED_OK);
         EXPECT_EQ(picture.viewpoint->SetFrustumParallel(size, size, state()), RED_OK);
         EXPECT_EQ(picture.viewpoint->SetNearFar(0.0, 100.0, state()), RED_OK);
+        return picture;
+    }
+
+    // A picture of 10 x 10 of a diffuse plane lit by a point light 1 above (-3, 0).
+    Picture pointLitPlane(int pixels) {
+        const Picture picture = makeRayPicture(pixels, 10.0);
+        RED::IMeshShape* plane = makeQuad(-5.0, -5.0, 5.0, 5.0, 0.0);
+        EXPECT_EQ(plane->SetMaterial(makeDiffuseMaterial(RED::Color{0.8}), state()), RED_OK);
+        EXPECT_EQ(picture.viewpoint->AddShape(plane, state()), RED_OK);
+        EXPECT_EQ(picture.viewpoint->AddShape(makePointLight({-3.0, 0.0, 1.0}, RED::ATN_QUADRATIC), state()),
+                  RED_OK);
         return picture;
     }
 
@@ -239,13 +253,48 @@ int grey(const Rgba& p) {
     return (p.r + p.g + p.b) / 3;
 }
 
+// Steps traced on the kit's thread (StartFrameTracing) make the picture that steps traced here
+// make, byte for byte. A cancel ends a dear step within a row of its tiles, long before a tile
+// could have been traced, and the picture it left half traced is dropped: the next steps trace
+// it whole again.
+TEST_F(RayTrace, StepsOnTheKitsThreadMakeThePictureOfStepsHereAndACancelEndsADearStepWithinARow) {
+    const Picture picture = pointLitPlane(40);
+    const std::vector<unsigned char> here = trace(picture, 20.0);
+    // Steps on the kit's thread until the picture is complete.
+    const auto traceOnTheKitsThread = [&] {
+        bool complete = false;
+        for (int step = 0; step < 5000 && !complete; ++step) {
+            double milliseconds = 0.0;
+            EXPECT_EQ(window().StartFrameTracing(20.0), RED_OK);
+            EXPECT_EQ(window().EndFrameTracing(complete, milliseconds), RED_OK);
+        }
+        EXPECT_TRUE(complete);
+        // The step made the window's context current on the kit's thread.
+        makeContextCurrent();
+        EXPECT_EQ(picture.image->GetPixels(RED::State()), RED_OK);
+        const unsigned char* pixels = picture.image->GetLocalPixels();
+        return std::vector<unsigned char>(pixels, pixels + std::size_t(picture.width) * picture.height * 4);
+    };
+    ASSERT_EQ(window().StopFrameTracing(1), RED_OK);
+    EXPECT_EQ(traceOnTheKitsThread(), here);
+
+    // Twenty milliseconds a traced pixel: a row of a tile costs a third of a second, a tile five.
+    ASSERT_EQ(window().StopFrameTracing(1), RED_OK);
+    ASSERT_EQ(setenv("RED_TEST_TRACED_PIXEL_NANOSECONDS", "20000000", 1), 0);
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_EQ(window().StartFrameTracing(60000.0), RED_OK);
+    window().CancelFrameDrawing();
+    bool complete = true;
+    double milliseconds = 0.0;
+    EXPECT_EQ(window().EndFrameTracing(complete, milliseconds), RED_OK);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2)) << "the cancel waited for a tile";
+    EXPECT_FALSE(complete);
+    ASSERT_EQ(unsetenv("RED_TEST_TRACED_PIXEL_NANOSECONDS"), 0);
+    EXPECT_EQ(traceOnTheKitsThread(), here) << "the half-traced picture was kept";
+}
+
 TEST_F(RayTrace, PointLightFallsOffWithDistanceOnADiffusePlane) {
-    const Picture picture = makeRayPicture(64, 10.0);
-    RED::IMeshShape* plane = makeQuad(-5.0, -5.0, 5.0, 5.0, 0.0);
-    ASSERT_EQ(plane->SetMaterial(makeDiffuseMaterial(RED::Color{0.8}), state()), RED_OK);
-    ASSERT_EQ(picture.viewpoint->AddShape(plane, state()), RED_OK);
-    ASSERT_EQ(picture.viewpoint->AddShape(makePointLight({-3.0, 0.0, 1.0}, RED::ATN_QUADRATIC), state()),
-              RED_OK);
+    const Picture picture = pointLitPlane(64);
     const std::vector<unsigned char> rgba = trace(picture);
     const int row = pixelOf(0.0, 10.0, 64);
     const Rgba below = pixel(rgba, picture, pixelOf(-3.0, 10.0, 64), row);
