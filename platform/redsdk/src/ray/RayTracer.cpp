@@ -1722,7 +1722,7 @@ TraceReport RayTracer::advance(const ViewpointRenderListImpl& list, const Viewpo
         {
             std::vector<std::jthread> workers;
             for (unsigned i = 1; i < std::min<long long>(threadCount, items - trace.nextItem); ++i) {
-                workers.emplace_back(work);
+                workers.push_back(startWorker(work));
             }
             work();
         }
