@@ -404,12 +404,20 @@ TEST_P(RenderEngineDearTraces, ARayTracedStillIsTracedOnTheKitsThreadAndACancelO
     EXPECT_EQ(log.reports.back(), (Report{1, {}})) << "the panels hear that the render ended";
     // Once the step under way has ended the world is back, and nothing was written.
     const Clock::time_point backBy = asked + tileCost + std::chrono::seconds(30);
-    while ((engine.zavovi().pictureUnderWay() || engine.rayRenderTarget()) && Clock::now() < backBy) {
+    while ((engine.zavovi().tracingUnderWay() || engine.rayRenderTarget()) && Clock::now() < backBy) {
         tickTimed();
     }
     EXPECT_LT(Clock::now() - asked, std::chrono::seconds(1)) << "the step under way went on after the cancel";
     EXPECT_EQ(engine.rayRenderTarget(), nullptr);
     EXPECT_TRUE(zavovi::World::isStarted());
+    // The view's first picture of the world back is drawn on the kit's thread: no tick waits for
+    // it either.
+    longestTick = {};
+    while (engine.zavovi().pictureUnderWay() && Clock::now() < backBy) {
+        tickTimed();
+    }
+    EXPECT_FALSE(engine.zavovi().pictureUnderWay()) << "the view's picture never ended";
+    EXPECT_LT(longestTick, std::chrono::milliseconds(500)) << "a tick waited for the view's picture";
     EXPECT_TRUE(std::filesystem::is_empty(folder.path())) << "neither the image nor a partial file";
 }
 
