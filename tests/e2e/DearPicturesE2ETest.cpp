@@ -7,7 +7,9 @@
 // follow. Whether an answer waited for a picture is judged against the picture's own cost, never
 // against a guess at the machine's pace. A GPU panorama 4096 wide shows its progress moving while
 // its faces are drawn, and its Cancel, or the window's close and Quit, act before the frame under
-// way could have ended. The pictures go to test-output/ui/dear-pictures.
+// way could have ended. Where every traced pixel is dear, a ray-traced still's Cancel, or the
+// window's close and Quit, act long before a tile could have been traced. The pictures go to
+// test-output/ui/dear-pictures.
 #include "e2e/support/E2ESession.h"
 #include "storage/support/DocumentSystem.h"
 #include "support/ObjFixtures.h"
@@ -30,6 +32,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -473,11 +476,18 @@ TEST_F(DearPicturesE2E, RenderWindowAnswersBeforeAPreviewCouldEndAndThePreviewsF
 constexpr std::uint32_t kPanoramaFace = 4096;
 constexpr std::int64_t kPanoramaPixelNanoseconds = 200;
 
+// The one render of a project: how it is drawn and its height.
+struct RenderKind {
+    bool raytraced = false;
+    dawn::RenderType type = dawn::RenderType::Panorama;
+    std::uint32_t height = kPanoramaFace;
+};
+
 class DearPanoramaE2E : public DearPicturesE2E {
 protected:
-    // Writes a project whose only render is a GPU panorama through a camera of its own, written
-    // to `output`.
-    static void writePanoramaProject(const fs::path& project, const fs::path& output) {
+    // Writes a project whose only render (a GPU panorama unless told otherwise) is seen through a
+    // camera of its own and written to `output`.
+    static void writeRenderProject(const fs::path& project, const fs::path& output, const RenderKind& kind = {}) {
         using Type = dawn::Archetype::Type;
         fs::create_directories(project.parent_path());
         DocumentSystem writer;
@@ -497,15 +507,15 @@ protected:
         dawn::Render render(entity, &document);
         // A setter that finds its value already there says false: the values are read back.
         static_cast<void>(render.setCamera(camera));
-        static_cast<void>(render.setRaytraced(false));
-        static_cast<void>(render.setType(dawn::RenderType::Panorama));
-        static_cast<void>(render.setHeight(kPanoramaFace));
+        static_cast<void>(render.setRaytraced(kind.raytraced));
+        static_cast<void>(render.setType(kind.type));
+        static_cast<void>(render.setHeight(kind.height));
         static_cast<void>(render.setOutputPath(output));
         ASSERT_EQ(render.camera(), camera);
-        ASSERT_FALSE(render.isRaytraced());
-        ASSERT_EQ(render.type(), dawn::RenderType::Panorama);
+        ASSERT_EQ(render.isRaytraced(), kind.raytraced);
+        ASSERT_EQ(render.type(), kind.type);
+        ASSERT_EQ(render.height(), kind.height);
         ASSERT_EQ(render.outputPath(), output);
-        ASSERT_EQ(render.width(), kPanoramaFace) << "a panorama is as wide as high";
         document.commandStack().clear();
         ASSERT_TRUE(writer.settle());
         ASSERT_TRUE(document.saveAs(project));
@@ -519,20 +529,24 @@ protected:
         // The window's bottom button ("Render All", "Cancel" while a render runs) and its idle look.
         ScreenRect button;
         QImage idleButton;
+        // When the panel's Render was clicked.
+        Clock::time_point rendered{};
     };
-    // Opens the project with dear pictures, the render window with Alt+R, and clicks the panel's
-    // Render; the progress moves while the first face is drawn (not only once a face is done).
-    std::optional<Running> startThePanorama(const std::string& name) {
+    // Opens the project of that render with the environment given, the render window with Alt+R,
+    // and clicks the panel's Render; the bar beside the window's bottom button and its look
+    // before the click.
+    std::optional<Running> startTheRender(const std::string& name, const RenderKind& kind,
+                                          const std::map<std::string, std::string>& environment, ScreenRect& bar,
+                                          QImage& barBefore) {
         ProgramDriver& x = driver();
         const fs::path project = x.desktop() / (name + ".slnx");
         output = files() / (name + ".png");
         fs::create_directories(files());
-        writePanoramaProject(project, output);
+        writeRenderProject(project, output, kind);
         if (HasFailure()) {
             return std::nullopt;
         }
-        const std::optional<Window> main =
-            openFromTheWelcomeWindow(project, dearPictures(kPanoramaPixelNanoseconds)).main;
+        const std::optional<Window> main = openFromTheWelcomeWindow(project, environment).main;
         if (!main || !waitForEditingPage(*main)) {
             ADD_FAILURE() << "the project shows no editing page";
             return std::nullopt;
@@ -552,16 +566,29 @@ protected:
         // "Render All" closes the bottom bar at the right: 150 wide, at most 30 high, inside the
         // window's margins; the progress bar fills the bar to its left.
         running.button = {place->x + place->width - 11 - 150, place->y + place->height - 11 - 30, 150, 30};
-        const ScreenRect bar{place->x + 11, running.button.y, place->width - 22 - 150 - 10, 30};
+        bar = {place->x + 11, running.button.y, place->width - 22 - 150 - 10, 30};
         EXPECT_TRUE(clickAt({place->x + 2, place->y + 2}));
         running.idleButton = x.grabArea(running.button);
         picture(name + "-before-render");
-        // The panel's Render button closes its column, under the panorama's size line and the
-        // output row.
-        const QImage barBefore = x.grabArea(bar);
-        const Clock::time_point clicked = Clock::now();
+        // The panel's Render button closes its column, under the size line and the output row.
+        barBefore = x.grabArea(bar);
+        running.rendered = Clock::now();
         if (!clickAt({place->x + 176, place->y + 559})) {
             ADD_FAILURE() << "the panel's Render could not be clicked";
+            return std::nullopt;
+        }
+        return running;
+    }
+
+    // Opens the panorama's project with dear pictures and starts it; the progress moves while the
+    // first face is drawn (not only once a face is done).
+    std::optional<Running> startThePanorama(const std::string& name) {
+        ProgramDriver& x = driver();
+        ScreenRect bar;
+        QImage barBefore;
+        std::optional<Running> running =
+            startTheRender(name, {}, dearPictures(kPanoramaPixelNanoseconds), bar, barBefore);
+        if (!running) {
             return std::nullopt;
         }
         // The bar shows the set-up of the first face, then its frames one by one: three looks
@@ -580,8 +607,22 @@ protected:
         picture(name + "-rendering");
         // A progress that stood still fails the case, and its Cancel or Quit is tried all the same.
         EXPECT_TRUE(moved) << "the progress showed " << looks.size() - 1 << " changes in "
-                           << secondsOf(Clock::now() - clicked) << " s";
+                           << secondsOf(Clock::now() - running->rendered) << " s";
         return running;
+    }
+
+    // Clicks the window's Cancel and waits until it shows its idle look again ("Render All"); the
+    // picture `name`. The time from the click to the idle look.
+    Clock::duration cancelToIdle(const Running& running, const std::string& name) {
+        ProgramDriver& x = driver();
+        const Clock::time_point clicked = Clock::now();
+        EXPECT_TRUE(clickAt({running.button.centreX(), running.button.centreY()}));
+        EXPECT_TRUE(x.waitUntil([&] { return x.grabArea(running.button) == running.idleButton; },
+                                std::chrono::seconds(300)))
+            << "the window never shows its idle look again";
+        const Clock::duration took = Clock::now() - clicked;
+        picture(name);
+        return took;
     }
 
     fs::path output;
@@ -594,15 +635,8 @@ TEST_F(DearPanoramaE2E, CancelOfAGpuPanoramaActsBeforeTheFrameUnderWayEnds) {
     const std::optional<Running> running = startThePanorama("Cancelled panorama");
     ASSERT_TRUE(running);
     const Clock::duration frame = pictureCost(kPanoramaPixelNanoseconds, std::int64_t(kPanoramaFace) * kPanoramaFace);
-    const Clock::time_point clicked = Clock::now();
-    ASSERT_TRUE(clickAt({running->button.centreX(), running->button.centreY()}));
-    EXPECT_TRUE(x.waitUntil([&] { return x.grabArea(running->button) == running->idleButton; },
-                            std::chrono::seconds(300)))
-        << "the window never shows its idle look again";
-    const Clock::time_point idle = Clock::now();
-    picture("cancelled-panorama-idle");
-    EXPECT_LT(idle, clicked + frame / 2)
-        << "the Cancel acted " << secondsOf(idle - clicked) << " s after the click";
+    const Clock::duration idle = cancelToIdle(*running, "cancelled-panorama-idle");
+    EXPECT_LT(idle, frame / 2) << "the Cancel acted " << secondsOf(idle) << " s after the click";
     EXPECT_FALSE(fs::exists(output)) << "a cancelled render wrote its file";
     // The program goes on answering: the window closes at once.
     const Clock::time_point asked = Clock::now();
@@ -629,6 +663,81 @@ TEST_F(DearPanoramaE2E, QuitDuringAGpuPanoramaEndsTheProgramWithinAFrame) {
         << "Quit did not end the program within two frames and a program's end";
     const Clock::time_point ended = Clock::now();
     EXPECT_LT(ended, asked + 2 * frame + exitDeadline)
+        << "the program ended " << secondsOf(ended - asked) << " s after the close";
+    EXPECT_FALSE(fs::exists(output)) << "a render stopped by the close wrote its file";
+}
+
+// A ray-traced still where every traced pixel costs a second (the kit's test hook, a pass of each
+// pixel): a row of a tile of 16 x 16 pixels costs 16 s, a tile's pass four minutes. The tracer
+// looks for a cancel between two rows of a tile.
+constexpr std::int64_t kTracedPixelNanoseconds = 1000000000;
+constexpr int kTileSide = 16;
+
+class DearTraceE2E : public DearPanoramaE2E {
+protected:
+    static Clock::duration row() { return pictureCost(kTracedPixelNanoseconds, kTileSide); }
+
+    // Opens the project of a ray-traced still 64 pixels high with dear traced pixels, the render
+    // window, and clicks the panel's Render: the window's button shows Cancel.
+    std::optional<Running> startTheTrace(const std::string& name) {
+        ProgramDriver& x = driver();
+        ScreenRect bar;
+        QImage barBefore;
+        const std::map<std::string, std::string> environment{
+            {"RED_TEST_TRACED_PIXEL_NANOSECONDS", std::to_string(kTracedPixelNanoseconds)}};
+        std::optional<Running> running =
+            startTheRender(name, {true, dawn::RenderType::Perspective, 64}, environment, bar, barBefore);
+        if (!running) {
+            return std::nullopt;
+        }
+        if (!x.waitUntil([&] { return x.grabArea(running->button) != running->idleButton; },
+                         std::chrono::seconds(120))) {
+            ADD_FAILURE() << "the render does not start";
+            return std::nullopt;
+        }
+        picture(name + "-rendering");
+        return running;
+    }
+};
+
+// While a ray-traced still is traced (the render window is modal and its panels wait meanwhile),
+// the window's Cancel brings it back to its idle look before a row of a tile could have been
+// traced; no file is written, and the window closes at once. (The still's set-up, its sky and
+// environment made on the program's own thread, may take seconds under the sanitizers: the bound
+// is a row, far below the tile's pass a poll waited for before.)
+TEST_F(DearTraceE2E, CancelOfARayTracedStillActsBeforeARowOfATileCouldBeTraced) {
+    ProgramDriver& x = driver();
+    const std::optional<Running> running = startTheTrace("Traced still");
+    ASSERT_TRUE(running);
+    const Clock::duration idle = cancelToIdle(*running, "traced-still-cancelled");
+    EXPECT_LT(idle, row()) << "the Cancel acted " << secondsOf(idle) << " s after the click";
+    EXPECT_FALSE(fs::exists(output)) << "a cancelled render wrote its file";
+    const Clock::time_point asked = Clock::now();
+    ASSERT_TRUE(x.requestClose(running->window));
+    EXPECT_TRUE(x.waitUntilHidden(running->window, std::chrono::seconds(300)));
+    EXPECT_LT(Clock::now(), asked + row()) << "the render window closed late";
+    ASSERT_TRUE(x.running());
+}
+
+// The window's close while a ray-traced still is traced cancels it before a row of a tile could
+// have been traced, and Quit then ends the program within a row and the time every
+// program end of these tests is given, long before the tile's pass could have been traced.
+TEST_F(DearTraceE2E, QuitDuringARayTracedStillEndsTheProgramWithinARow) {
+    ProgramDriver& x = driver();
+    const std::optional<Running> running = startTheTrace("Quit still");
+    ASSERT_TRUE(running);
+    const Clock::time_point asked = Clock::now();
+    ASSERT_TRUE(x.requestClose(running->window));
+    ASSERT_TRUE(x.waitUntilHidden(running->window, std::chrono::seconds(300))) << "the render window stays";
+    EXPECT_LT(Clock::now(), asked + row()) << "the close waited for the render";
+    ASSERT_TRUE(keysTo(running->main, "ctrl+q"));
+    const int code = x.waitForExit(std::chrono::duration_cast<milliseconds>(row() + exitDeadline));
+    if (code != 0) {
+        picture("quit-still-not-ended");
+    }
+    EXPECT_EQ(code, 0) << "Quit did not end the program within a row and a program's end";
+    const Clock::time_point ended = Clock::now();
+    EXPECT_LT(ended, asked + row() + exitDeadline)
         << "the program ended " << secondsOf(ended - asked) << " s after the close";
     EXPECT_FALSE(fs::exists(output)) << "a render stopped by the close wrote its file";
 }

@@ -4,8 +4,15 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cmath>
+#include <cstdlib>
+#include <cstdio>
 #include <iostream>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
 
 namespace kittest {
 namespace {
@@ -25,6 +32,17 @@ protected:
                   RED_OK);
         EXPECT_EQ(picture.viewpoint->SetFrustumParallel(size, size, state()), RED_OK);
         EXPECT_EQ(picture.viewpoint->SetNearFar(0.0, 100.0, state()), RED_OK);
+        return picture;
+    }
+
+    // A picture of 10 x 10 of a diffuse plane lit by a point light 1 above (-3, 0).
+    Picture pointLitPlane(int pixels) {
+        const Picture picture = makeRayPicture(pixels, 10.0);
+        RED::IMeshShape* plane = makeQuad(-5.0, -5.0, 5.0, 5.0, 0.0);
+        EXPECT_EQ(plane->SetMaterial(makeDiffuseMaterial(RED::Color{0.8}), state()), RED_OK);
+        EXPECT_EQ(picture.viewpoint->AddShape(plane, state()), RED_OK);
+        EXPECT_EQ(picture.viewpoint->AddShape(makePointLight({-3.0, 0.0, 1.0}, RED::ATN_QUADRATIC), state()),
+                  RED_OK);
         return picture;
     }
 
@@ -229,23 +247,137 @@ protected:
         show(picture, {ground, sky, sun});
     }
 
+    // Gives the picture's list a background cube, shown at half intensity or hidden: red below
+    // the horizon, green above (from a spherical source).
+    void showBackgroundCube(const Picture& picture, bool visible) {
+        std::vector<float> source;
+        for (int row = 0; row < 4; ++row) {
+            for (int column = 0; column < 8; ++column) {
+                source.insert(source.end(), {row < 2 ? 1.0f : 0.0f, row < 2 ? 0.0f : 1.0f, 0.0f});
+            }
+        }
+        RED::Object* cube = nullptr;
+        ASSERT_EQ(resources().CreateImageCube(cube, state()), RED_OK);
+        ASSERT_EQ(cube->As<RED::IImageCube>()->CreateEnvironmentMap(
+                      RED::FMT_FLOAT_RGBA, RED::ENV_SPHERICAL, 16, source.data(), 8, 4, RED::FMT_FLOAT_RGB,
+                      RED::WM_REPEAT, RED::WM_CLAMP, RED::Color::BLACK, RED::Matrix::IDENTITY,
+                      RED::Matrix::IDENTITY, state()),
+                  RED_OK);
+        ASSERT_EQ(picture.list->SetBackgroundImages(cube, RED::Matrix::IDENTITY, nullptr,
+                                                    RED::Matrix::IDENTITY, visible, 0.5, 1.0, state()),
+                  RED_OK);
+    }
+
     // Pixel column or row of a plane coordinate in a picture seeing size x size around the origin.
     static int pixelOf(double coordinate, double size, int pixels) {
         return int((coordinate / size + 0.5) * pixels);
     }
 };
 
+// The tracer's threads (RED_THREADS) while it lives; the count before afterwards.
+class TracerThreads {
+public:
+    explicit TracerThreads(const char* count) {
+        if (const char* before = std::getenv("RED_THREADS")) {
+            m_before = before;
+        }
+        setenv("RED_THREADS", count, 1);
+    }
+    ~TracerThreads() {
+        if (m_before) {
+            setenv("RED_THREADS", m_before->c_str(), 1);
+        } else {
+            unsetenv("RED_THREADS");
+        }
+    }
+    TracerThreads(const TracerThreads&) = delete;
+    TracerThreads& operator=(const TracerThreads&) = delete;
+
+private:
+    std::optional<std::string> m_before;
+};
+
 int grey(const Rgba& p) {
     return (p.r + p.g + p.b) / 3;
 }
 
+// Steps traced on the kit's thread (StartFrameTracing) make the picture that steps traced here
+// make, byte for byte. A cancel ends a dear step within a row of its tiles, long before a tile
+// could have been traced, and the picture it left half traced is dropped: the next steps trace
+// it whole again.
+TEST_F(RayTrace, StepsOnTheKitsThreadMakeThePictureOfStepsHereAndACancelEndsADearStepWithinARow) {
+    const Picture picture = pointLitPlane(40);
+    const std::vector<unsigned char> here = trace(picture, 20.0);
+    // Steps on the kit's thread until the picture is complete.
+    const auto traceOnTheKitsThread = [&] {
+        bool complete = false;
+        for (int step = 0; step < 5000 && !complete; ++step) {
+            double milliseconds = 0.0;
+            EXPECT_EQ(window().StartFrameTracing(20.0), RED_OK);
+            EXPECT_EQ(window().EndFrameTracing(complete, milliseconds), RED_OK);
+        }
+        EXPECT_TRUE(complete);
+        // The step made the window's context current on the kit's thread.
+        makeContextCurrent();
+        EXPECT_EQ(picture.image->GetPixels(RED::State()), RED_OK);
+        const unsigned char* pixels = picture.image->GetLocalPixels();
+        return std::vector<unsigned char>(pixels, pixels + std::size_t(picture.width) * picture.height * 4);
+    };
+    ASSERT_EQ(window().StopFrameTracing(1), RED_OK);
+    EXPECT_EQ(traceOnTheKitsThread(), here);
+
+    // Twenty milliseconds a traced pixel: a row of a tile costs a third of a second, a tile five.
+    ASSERT_EQ(window().StopFrameTracing(1), RED_OK);
+    ASSERT_EQ(setenv("RED_TEST_TRACED_PIXEL_NANOSECONDS", "20000000", 1), 0);
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_EQ(window().StartFrameTracing(60000.0), RED_OK);
+    window().CancelFrameDrawing();
+    bool complete = true;
+    double milliseconds = 0.0;
+    EXPECT_EQ(window().EndFrameTracing(complete, milliseconds), RED_OK);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2)) << "the cancel waited for a tile";
+    EXPECT_FALSE(complete);
+    ASSERT_EQ(unsetenv("RED_TEST_TRACED_PIXEL_NANOSECONDS"), 0);
+    EXPECT_EQ(traceOnTheKitsThread(), here) << "the half-traced picture was kept";
+}
+
+// The tracer's workers read what the thread tracing the step reads: where every ray misses and
+// shows the background cube, a step on the kit's thread traced with several workers ends, and its
+// picture is the one traced here. (A worker that waited at the kit's gate for the end of the very
+// step it works for would hold that step, and every later call of the kit, for ever.)
+TEST_F(RayTrace, WorkersOfAStepOnTheKitsThreadReadTheBackgroundCube) {
+    const Picture picture = makeRayPicture(64, 4.0, RED::Color{0.0, 0.0, 1.0});
+    showBackgroundCube(picture, true);
+    const std::vector<unsigned char> here = trace(picture);
+    ASSERT_EQ(pixel(here, picture, 32, 32).r, 128) << "the cube shows";
+    for (const char* threads : {"1", "3"}) {
+        SCOPED_TRACE(std::string(threads) + " tracing threads");
+        const TracerThreads count(threads);
+        ASSERT_EQ(window().StopFrameTracing(1), RED_OK);
+        ASSERT_EQ(window().StartFrameTracing(60000.0), RED_OK);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (window().IsFrameDrawing() && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::yield();
+        }
+        if (window().IsFrameDrawing()) {
+            // A kit stuck in its step cannot be torn down: the program ends here, failed.
+            ADD_FAILURE() << "the step on the kit's thread never ends";
+            std::fflush(stdout);
+            std::_Exit(1);
+        }
+        bool complete = false;
+        double milliseconds = 0.0;
+        EXPECT_EQ(window().EndFrameTracing(complete, milliseconds), RED_OK);
+        EXPECT_TRUE(complete);
+        makeContextCurrent();
+        ASSERT_EQ(picture.image->GetPixels(RED::State()), RED_OK);
+        const unsigned char* pixels = picture.image->GetLocalPixels();
+        EXPECT_EQ(std::vector<unsigned char>(pixels, pixels + here.size()), here);
+    }
+}
+
 TEST_F(RayTrace, PointLightFallsOffWithDistanceOnADiffusePlane) {
-    const Picture picture = makeRayPicture(64, 10.0);
-    RED::IMeshShape* plane = makeQuad(-5.0, -5.0, 5.0, 5.0, 0.0);
-    ASSERT_EQ(plane->SetMaterial(makeDiffuseMaterial(RED::Color{0.8}), state()), RED_OK);
-    ASSERT_EQ(picture.viewpoint->AddShape(plane, state()), RED_OK);
-    ASSERT_EQ(picture.viewpoint->AddShape(makePointLight({-3.0, 0.0, 1.0}, RED::ATN_QUADRATIC), state()),
-              RED_OK);
+    const Picture picture = pointLitPlane(64);
     const std::vector<unsigned char> rgba = trace(picture);
     const int row = pixelOf(0.0, 10.0, 64);
     const Rgba below = pixel(rgba, picture, pixelOf(-3.0, 10.0, 64), row);
@@ -355,23 +487,7 @@ TEST_F(RayTrace, MissedRaysShowTheVisibleBackgroundCube) {
     for (const bool visible : {true, false}) {
         SCOPED_TRACE(visible ? "visible" : "hidden");
         const Picture picture = makeRayPicture(8, 4.0, RED::Color{0.0, 0.0, 1.0});
-        // A spherical source: red below the horizon, green above.
-        std::vector<float> source;
-        for (int row = 0; row < 4; ++row) {
-            for (int column = 0; column < 8; ++column) {
-                source.insert(source.end(), {row < 2 ? 1.0f : 0.0f, row < 2 ? 0.0f : 1.0f, 0.0f});
-            }
-        }
-        RED::Object* cube = nullptr;
-        ASSERT_EQ(resources().CreateImageCube(cube, state()), RED_OK);
-        ASSERT_EQ(cube->As<RED::IImageCube>()->CreateEnvironmentMap(
-                      RED::FMT_FLOAT_RGBA, RED::ENV_SPHERICAL, 16, source.data(), 8, 4, RED::FMT_FLOAT_RGB,
-                      RED::WM_REPEAT, RED::WM_CLAMP, RED::Color::BLACK, RED::Matrix::IDENTITY,
-                      RED::Matrix::IDENTITY, state()),
-                  RED_OK);
-        ASSERT_EQ(picture.list->SetBackgroundImages(cube, RED::Matrix::IDENTITY, nullptr,
-                                                    RED::Matrix::IDENTITY, visible, 0.5, 1.0, state()),
-                  RED_OK);
+        showBackgroundCube(picture, visible);
         const std::vector<unsigned char> rgba = trace(picture);
         // The camera looks straight down: the cube's lowest point, at half intensity.
         const Rgba p = pixel(rgba, picture, 4, 4);

@@ -110,6 +110,7 @@ protected:
     void TearDown() override {
         engine.release();
         unsetenv("RED_TEST_PIXEL_NANOSECONDS");
+        unsetenv("RED_TEST_TRACED_PIXEL_NANOSECONDS");
     }
 
     using Clock = std::chrono::steady_clock;
@@ -117,6 +118,10 @@ protected:
     // test ends.
     static void makePixelsDear(std::int64_t nanoseconds) {
         ASSERT_EQ(setenv("RED_TEST_PIXEL_NANOSECONDS", std::to_string(nanoseconds).c_str(), 1), 0);
+    }
+    // The same for every pixel of a pass of a ray-traced picture.
+    static void makeTracedPixelsDear(std::int64_t nanoseconds) {
+        ASSERT_EQ(setenv("RED_TEST_TRACED_PIXEL_NANOSECONDS", std::to_string(nanoseconds).c_str(), 1), 0);
     }
     // A tick as the program runs it: the tasks' poll and the engine's update, waiting for nothing.
     void tickTimed() {
@@ -354,6 +359,73 @@ INSTANTIATE_TEST_SUITE_P(
                (info.param.quit ? "AndTheProgramEnds" : "Cancelled");
     });
 
+// Where a pass of a ray-traced still costs seconds (a still of a large scene on a slow machine),
+// the still is traced on the kit's thread, a step a poll, so that no tick waits for one; the
+// progress moves after each step, a cancel leaves the engine idle at the next tick, and the
+// program's end stops the step under way within a row of its tiles.
+class RenderEngineDearTraces : public RenderEngineImages, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(RenderEngineDearTraces, ARayTracedStillIsTracedOnTheKitsThreadAndACancelOrTheEndActsWithinASecond) {
+    const bool quit = GetParam();
+    // Eight milliseconds a traced pixel: a row of a tile (16 pixels) costs an eighth of a second,
+    // a tile's pass two seconds, beyond the sanitized program's own slowest tick; the tracer takes
+    // at least a tile a step.
+    constexpr std::int64_t kTracedPixelNanoseconds = 8000000;
+    const Clock::duration tileCost = std::chrono::nanoseconds(kTracedPixelNanoseconds * 16 * 16);
+    const entt::entity shot = addShot(quit ? "dear-trace-quit.png" : "dear-trace.png", true, 64);
+    makeTracedPixelsDear(kTracedPixelNanoseconds);
+    ASSERT_TRUE(engine.startTask(1, {static_cast<std::uint32_t>(shot)}));
+
+    // The set-up (the sky and its environment are made here) ends with the first step started on
+    // the kit's thread; from then on no tick waits for a step, and the progress moves after each
+    // of the next two steps.
+    const Clock::time_point setUpBy = Clock::now() + 2 * tileCost + std::chrono::seconds(60);
+    while (!engine.zavovi().pictureUnderWay() && Clock::now() < setUpBy) {
+        tickTimed();
+    }
+    ASSERT_TRUE(engine.zavovi().pictureUnderWay()) << "the still is traced on the kit's thread";
+    longestTick = {};
+    const std::vector<double> seen = progressSeen(3, Clock::now() + 4 * tileCost + std::chrono::seconds(30));
+    ASSERT_EQ(seen.size(), 3U) << "the progress stood still";
+    EXPECT_LT(longestTick, tileCost / 2) << "a tick waited for a tracing step";
+
+    const Clock::time_point asked = Clock::now();
+    if (quit) {
+        engine.release();
+        EXPECT_LT(Clock::now() - asked, std::chrono::seconds(1)) << "the end waited for the step under way";
+        tasks.cancelAll();
+        return;
+    }
+    EXPECT_FALSE(engine.startTask(0, {}));
+    tickTimed();
+    tickTimed();
+    EXPECT_LT(Clock::now() - asked, std::chrono::seconds(1)) << "the cancel waited for the step under way";
+    EXPECT_EQ(engine.state(), RenderEngine::Idle);
+    EXPECT_EQ(log.reports.back(), (Report{1, {}})) << "the panels hear that the render ended";
+    // Once the step under way has ended the world is back, and nothing was written.
+    const Clock::time_point backBy = asked + tileCost + std::chrono::seconds(30);
+    while ((engine.zavovi().tracingUnderWay() || engine.rayRenderTarget()) && Clock::now() < backBy) {
+        tickTimed();
+    }
+    EXPECT_LT(Clock::now() - asked, std::chrono::seconds(1)) << "the step under way went on after the cancel";
+    EXPECT_EQ(engine.rayRenderTarget(), nullptr);
+    EXPECT_TRUE(zavovi::World::isStarted());
+    // The view's first picture of the world back is drawn on the kit's thread: no tick waits for
+    // it either.
+    longestTick = {};
+    while (engine.zavovi().pictureUnderWay() && Clock::now() < backBy) {
+        tickTimed();
+    }
+    EXPECT_FALSE(engine.zavovi().pictureUnderWay()) << "the view's picture never ended";
+    EXPECT_LT(longestTick, std::chrono::milliseconds(500)) << "a tick waited for the view's picture";
+    EXPECT_TRUE(std::filesystem::is_empty(folder.path())) << "neither the image nor a partial file";
+}
+
+INSTANTIATE_TEST_SUITE_P(Still, RenderEngineDearTraces, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "TheProgramEnds" : "Cancelled");
+                         });
+
 TEST_F(RenderEngineImages, ABakeRunsOnTheEnginesOwnTaskAndEndsComplete) {
     // A project has its baking settings from its start; without them a bake fails.
     static_cast<void>(createBaking(scene.document, ArchetypeLevel::Public));
@@ -437,8 +509,10 @@ TEST_F(RenderEngineImages, ARayTracedImageShowsTheEditsOfTheSameTickAndHidesWhat
     EXPECT_EQ(sceneLayer(added), 4) << "the instance added just before is traced";
     EXPECT_EQ(sceneLayer(hidden), 2) << "the render's configuration hides this one from the tracer";
 
+    // The steps are traced on the kit's thread: the polls go on until the still is complete.
     zavovi::ImagePtr image;
-    for (int poll = 0; poll < 400 && !image; ++poll) {
+    const Clock::time_point deadline = Clock::now() + std::chrono::seconds(120);
+    while (!image && Clock::now() < deadline) {
         image = engine.pollRayImage();
     }
     ASSERT_NE(image, nullptr);

@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -141,14 +142,14 @@ TEST_F(RenderTasks, FrameStatisticsBecomeTheTwoHalvesOfTheFrame) {
         {4, 1.0f, 1.0}, {0, 0.9f, -1.0}, {2, 0.9f, -1.0},
     };
     for (const Case& c : cases) {
-        double progress = -1.0;
+        std::atomic<double> progress{-1.0};
         RED::FrameStatistics statistics;
         statistics.renderLists.resize(1);
         statistics.renderLists[0].viewpoints.resize(1);
         statistics.renderLists[0].viewpoints[0].renderingStep = c.step;
         statistics.renderLists[0].viewpoints[0].renderingProgress = c.progress;
         RenderTask::frameProgress(statistics, &progress);
-        EXPECT_DOUBLE_EQ(progress, c.expected) << c.step << " " << c.progress;
+        EXPECT_DOUBLE_EQ(progress.load(), c.expected) << c.step << " " << c.progress;
     }
 }
 

@@ -117,10 +117,18 @@ bool RenderEngineImpl::Impl::finishPicture(bool wait) {
         return false;
     }
     double milliseconds = 0.0;
-    if (window != nullptr) {
+    if (window != nullptr && m_zavovi.tracingUnderWay()) {
+        bool complete = false;
+        ZAVOVI_VERIFY(window->EndFrameTracing(complete, milliseconds));
+        m_traceComplete = complete;
+    } else if (window != nullptr) {
         ZAVOVI_VERIFY(window->EndFrameDrawing(milliseconds));
     }
     m_zavovi.pictureFinished();
+    if (const std::optional<FrameCallbackChange> change = std::exchange(m_callbackChange, std::nullopt);
+        change && window != nullptr) {
+        ZAVOVI_VERIFY(window->SetFrameStatisticsCallback(change->callback, change->data));
+    }
     // A thumbnail's or a final image's picture tells nothing of what the view's cost; the view's
     // own picture is in the texture again once one has ended.
     const bool final = std::exchange(m_finalPicture, false);
@@ -245,6 +253,7 @@ void RenderEngineImpl::Impl::notifyProgress(const std::vector<double>& fractions
 }
 
 void RenderEngineImpl::Impl::finishRayImage() {
+    m_traceComplete = false;
     m_zavovi.setShadowMaps(true);
     if (m_ray && m_kitWindow) {
         m_ray->detach(m_kitWindow.get());
@@ -604,10 +613,16 @@ void RenderEngineImpl::drawFrames(int n) {
 }
 
 bool RenderEngineImpl::setFrameCallback(FrameCallback callback, void* data) {
-    RED::IWindow* window = m_impl->m_kitWindow.get();
+    Impl& impl = *m_impl;
+    RED::IWindow* window = impl.m_kitWindow.get();
     if (window == nullptr) {
         return false;
     }
+    if (impl.m_zavovi.pictureUnderWay()) {
+        impl.m_callbackChange = Impl::FrameCallbackChange{callback, data};
+        return true;
+    }
+    impl.m_callbackChange.reset();
     return ZAVOVI_VERIFY(window->SetFrameStatisticsCallback(callback, data));
 }
 
@@ -763,12 +778,28 @@ zavovi::ImagePtr RenderEngineImpl::pollRayImage() {
     if (!impl.m_ray || !impl.m_kitWindow) {
         return {};
     }
+    // The steps are traced on the kit's thread, one a poll: the GUI thread waits for none of
+    // them, the task reports the progress after each and sees a cancel between them.
+    if (impl.m_zavovi.pictureUnderWay() && !impl.finishPicture(false)) {
+        return {};
+    }
+    bool complete = std::exchange(impl.m_traceComplete, false);
+    if (!complete && !impl.isRunningTaskCancelling()) {
+        impl.m_finalPicture = impl.m_zavovi.startTracing(impl.m_kitWindow.get());
+        if (impl.m_finalPicture) {
+            return {};
+        }
+        // A kit that cannot trace on its own thread traces the step here.
+        impl.m_window.makeCurrent();
+        complete = zavovi::traceFrame(impl.m_kitWindow.get());
+    } else if (complete) {
+        zavovi::releaseTraceResources();
+    }
     zavovi::ImagePtr result;
-    makeContextCurrent();
-    if (zavovi::traceFrame(impl.m_kitWindow.get())) {
+    if (complete) {
+        impl.m_window.makeCurrent();
         result = impl.m_ray->readImage(false);
     }
-    impl.m_window.swapBuffers();
     const bool cancelling = impl.isRunningTaskCancelling();
     if (cancelling) {
         ZAVOVI_VERIFY(impl.m_kitWindow->StopFrameTracing(1));

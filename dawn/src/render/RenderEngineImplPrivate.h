@@ -151,10 +151,19 @@ struct RenderEngineImpl::Impl final : public BaseRenderEngineImpl,
     // whether the picture under way is one of them (its cost is not the view's).
     int m_finalFrames = 0;
     bool m_finalPicture = false;
+    // The last step of the ray-traced pictures traced on the kit's thread completed them.
+    bool m_traceComplete = false;
     // A render that ended while a final picture was under way gives the view back once that
     // picture has ended; what its shot held of the kit is released then too.
     bool m_restorePending = false;
     std::vector<std::shared_ptr<void>> m_heldForPicture;
+    // The frame callback asked for while a picture was under way, installed once it has ended:
+    // installing it then would wait for that picture.
+    struct FrameCallbackChange {
+        RenderSteps::FrameCallback callback = nullptr;
+        void* data = nullptr;
+    };
+    std::optional<FrameCallbackChange> m_callbackChange;
     // The project's preview: the view's last whole picture, fitted to the preview's size, and the
     // world's picture count when it was read.
     ThumbnailImpl m_keptPreview;

@@ -47,7 +47,9 @@ public:
     // Tells the engine's observers at once of a problem with the task's output
     // (RenderEngineObserver::MessageCode); from the polling thread only.
     virtual void sendMessage(std::uint32_t code, const std::string& text) = 0;
-    // Installs the callback hearing every ray-traced frame's statistics; null removes it.
+    // Installs the callback hearing every ray-traced frame's statistics; null removes it. While a
+    // picture is under way on the kit's thread the change is made once it has ended, and the
+    // callback may hear that picture's statistics still (keep its data with releaseAfterPicture).
     virtual bool setFrameCallback(FrameCallback callback, void* data) = 0;
     // Keeps what holds kit objects (the operator of a shot that stops) until the picture under
     // way on the kit's thread has ended: releasing them now would wait for it.

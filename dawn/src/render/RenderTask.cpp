@@ -121,7 +121,7 @@ RenderTask::RenderTask(RenderSteps& engine, Document& document, std::vector<entt
 RenderTask::~RenderTask() = default;
 
 void RenderTask::frameProgress(const RED::FrameStatistics& statistics, void* data) {
-    auto* progress = static_cast<double*>(data);
+    auto* progress = static_cast<std::atomic<double>*>(data);
     if (progress == nullptr) {
         return;
     }
@@ -131,9 +131,9 @@ void RenderTask::frameProgress(const RED::FrameStatistics& statistics, void* dat
             const RED::ViewpointStatistics& viewpoint = listStatistics.GetViewpointStatistics(index);
             const double value = viewpoint.GetRenderingProgress();
             if (viewpoint.GetRenderingStep() == firstHalfStep) {
-                *progress = 0.5 * value;
+                progress->store(0.5 * value);
             } else if (viewpoint.GetRenderingStep() == secondHalfStep) {
-                *progress = 0.5 + 0.5 * value;
+                progress->store(0.5 + 0.5 * value);
             }
         }
     }
@@ -168,7 +168,7 @@ foundation::Task::Code RenderTask::run(double /*seconds*/) {
         QUORIN_LOG("The render of a shot could not produce its image");
         return stop(Code::Failed);
     }
-    const double shotProgress = raytraced ? m_frameProgress : m_operator->progress();
+    const double shotProgress = raytraced ? m_frameProgress->load() : m_operator->progress();
     report(base + shotProgress / static_cast<double>(m_total));
     if (state() == Code::CancelRequested) {
         return stop(Code::Cancelled);
@@ -206,9 +206,9 @@ foundation::Task::Code RenderTask::startShot(entt::entity shot, double base, boo
         QUORIN_LOG("A shot to render has no render type");
         return Code::Failed;
     }
-    m_frameProgress = 0.0;
+    m_frameProgress->store(0.0);
     if (raytraced) {
-        m_callbackInstalled = m_engine.setFrameCallback(&RenderTask::frameProgress, &m_frameProgress);
+        m_callbackInstalled = m_engine.setFrameCallback(&RenderTask::frameProgress, m_frameProgress.get());
     }
     report(base);
     if (state() == Code::CancelRequested) {
@@ -240,6 +240,7 @@ foundation::Task::Code RenderTask::stop(Code code) {
     if (m_callbackInstalled) {
         m_callbackInstalled = false;
         m_engine.setFrameCallback(nullptr, nullptr);
+        m_engine.releaseAfterPicture(m_frameProgress);
     }
     // Work that ended without completing reports no share done, even when the last traced frame
     // had reached its end before the cancel was seen.

@@ -6,6 +6,7 @@
 
 #include "entt/entt.hpp"
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -33,7 +34,8 @@ public:
     ~RenderTask() override;
 
     // The statistics callback of ray-traced shots: the first half of a frame is the kit's step 1,
-    // the second half its step 4; `data` is the double receiving the fraction.
+    // the second half its step 4; `data` is the std::atomic<double> receiving the fraction (the
+    // kit calls it on its own thread while a step is traced there).
     static void frameProgress(const RED::FrameStatistics& statistics, void* data);
 
 protected:
@@ -52,7 +54,9 @@ private:
     Document& m_document;
     std::vector<entt::entity> m_shots;
     const std::uint64_t m_total;
-    double m_frameProgress = 0.0;
+    // Shared with the engine: a step traced on the kit's thread may still report into it after
+    // the task has stopped.
+    std::shared_ptr<std::atomic<double>> m_frameProgress = std::make_shared<std::atomic<double>>(0.0);
     bool m_outputsChecked = false;
     // The frame-statistics callback of a ray-traced shot is on the kit window.
     bool m_callbackInstalled = false;

@@ -3,6 +3,7 @@
 #include "render/RedComponent.h"
 #include "render/ZavoviManagerImpl.h"
 #include "render/zavovi/REDhelpers.h"
+#include "render/zavovi/RaySetup.h"
 #include "render/zavovi/World.h"
 
 #include "api/HeliodonEdits.h"
@@ -245,12 +246,26 @@ bool ZavoviManager::startPicture(bool force) {
     return m_impl->m_pictureUnderWay;
 }
 
+bool ZavoviManager::startTracing(RED::IWindow* window) {
+    if (m_impl->m_pictureUnderWay || !zavovi::startTraceStep(window)) {
+        return false;
+    }
+    m_impl->m_pictureUnderWay = true;
+    m_impl->m_tracingUnderWay = true;
+    return true;
+}
+
+bool ZavoviManager::tracingUnderWay() const {
+    return m_impl->m_tracingUnderWay;
+}
+
 bool ZavoviManager::pictureUnderWay() const {
     return m_impl->m_pictureUnderWay;
 }
 
 void ZavoviManager::pictureFinished() {
-    if (std::exchange(m_impl->m_pictureUnderWay, false)) {
+    const bool traced = std::exchange(m_impl->m_tracingUnderWay, false);
+    if (std::exchange(m_impl->m_pictureUnderWay, false) && !traced) {
         ++m_impl->m_picturesDrawn;
     }
 }

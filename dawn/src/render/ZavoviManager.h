@@ -99,6 +99,12 @@ public:
     // The same step, but a picture is drawn on the kit's own thread: true when one was started.
     // Until `pictureFinished`, nothing may show it, and every call of the kit waits for it.
     bool startPicture(bool force);
+    // A step of the ray-traced pictures traced on the kit's thread, as `startPicture` draws one:
+    // true when one was started. It is a picture under way until `pictureFinished`, but no
+    // picture of the world.
+    bool startTracing(RED::IWindow* window);
+    // Whether the picture under way is such a step.
+    [[nodiscard]] bool tracingUnderWay() const;
     // Whether a picture started by `startPicture` has not been taken back by `pictureFinished`.
     [[nodiscard]] bool pictureUnderWay() const;
     // The picture drawn on the kit's thread has ended (the kit window said so): it counts as drawn.

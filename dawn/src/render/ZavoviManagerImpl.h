@@ -222,8 +222,10 @@ public:
     bool m_pictureStale = false;
     // The pictures the budget has drawn, counted from the start.
     std::uint64_t m_picturesDrawn = 0;
-    // A picture drawn on the kit's thread that has not been taken back yet.
+    // A picture drawn on the kit's thread that has not been taken back yet, and whether it is a
+    // step of the ray-traced pictures (which counts as no picture of the world).
     bool m_pictureUnderWay = false;
+    bool m_tracingUnderWay = false;
     std::optional<ART::GICaches> m_giCaches;
     // Set on the GUI thread, read and cleared on the bake's thread.
     std::atomic<bool> m_bakeCancelled{false};

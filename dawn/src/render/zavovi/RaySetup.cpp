@@ -67,9 +67,21 @@ bool traceFrame(RED::IWindow* window) {
     bool complete = false;
     ZAVOVI_VERIFY(window->FrameTracing(complete, nullptr, traceStepMilliseconds));
     if (complete) {
-        static_cast<void>(ResourceManager::instance()->ReleaseFrameResources());
+        releaseTraceResources();
     }
     return complete;
+}
+
+bool startTraceStep(RED::IWindow* window) {
+    if (!foundation::verify(window != nullptr, QUORIN_HERE, "window")) {
+        return false;
+    }
+    ZAVOVI_VERIFY(ResourceManager::instance()->EndState());
+    return ZAVOVI_VERIFY(window->StartFrameTracing(traceStepMilliseconds));
+}
+
+void releaseTraceResources() {
+    static_cast<void>(ResourceManager::instance()->ReleaseFrameResources());
 }
 
 void setupRayViewpoint(RED::IViewpoint* viewpoint, int width, int height, double fov, const RED::Matrix& matrix) {

@@ -37,6 +37,11 @@ inline constexpr double traceStepMilliseconds = 500.0;
 // second and answers whether the picture is complete; a completed frame releases the kit's
 // frame resources.
 bool traceFrame(RED::IWindow* window);
+// The same step on the kit's thread: closes the open transaction and starts the step, waiting for
+// none; false when the kit could not start it. The window's EndFrameTracing tells its end.
+bool startTraceStep(RED::IWindow* window);
+// After a completed step: releases the kit's frame resources.
+void releaseTraceResources();
 
 // The viewpoint's perspective (fov is the full horizontal angle in degrees, the ratio
 // height / width), its viewing matrix and its tracing options.

@@ -47,6 +47,14 @@ public:
     // long it took, from its start to its pictures drawn; RED_WORKFLOW_ERROR when no frame was
     // started since the last answer.
     virtual RED_RC EndFrameDrawing(double& milliseconds) = 0;
+    // Advances the ray-traced lists as FrameTracing does, but on the kit's thread as
+    // StartFrameDrawing draws: returns at once, and every other call of the kit waits until the
+    // step has ended. CancelFrameDrawing ends it within a row of each tile under way and drops the
+    // traced pictures; EndFrameTracing tells its end.
+    virtual RED_RC StartFrameTracing(double timeBudgetMilliseconds = 500.0) = 0;
+    // EndFrameDrawing for a step StartFrameTracing started; complete tells whether every traced
+    // picture is final (never after a cancel).
+    virtual RED_RC EndFrameTracing(bool& complete, double& milliseconds) = 0;
     // Stops ray tracing; mode 1 cancels (the traced pictures are dropped).
     virtual RED_RC StopFrameTracing(int mode) = 0;
 

@@ -4,8 +4,9 @@
 // reads the scene, the render lists and the renderer's caches and writes the lists' pictures, so
 // nothing may change them under it: every call of the kit passes this gate first, and waits
 // there while such a frame is drawn. The thread drawing the frame passes (the frame calls the
-// kit's own entries), and so does every call while no frame is drawn in the background, at the
-// cost of one atomic load.
+// kit's own entries), and so do the threads that work for it (the tracer's workers: the frame
+// waits for them, so they must never wait for the frame), and so does every call while no frame
+// is drawn in the background, at the cost of one atomic load.
 
 #include <atomic>
 #include <condition_variable>
@@ -18,8 +19,8 @@ class FrameGate {
 public:
     static FrameGate& instance();
 
-    // Returns at once unless a frame is drawn in the background by another thread; then waits
-    // for its end.
+    // Returns at once unless a frame is drawn in the background by another thread (neither the
+    // caller nor the thread it works for); then waits for its end.
     void pass();
     // A frame is now drawn in the background by `drawer`: every other thread waits at `pass`.
     // Called by the thread that starts the frame, once it has passed the gate itself.
@@ -27,6 +28,20 @@ public:
     // The frame drawn in the background has ended.
     void open();
     [[nodiscard]] bool isClosed() const { return m_closed.load(std::memory_order_acquire); }
+
+    // While it lives, the thread that makes it does part of the call of the kit under way on
+    // `caller` and passes the gate wherever `caller` passes it. Made first by every worker thread
+    // the kit starts (startWorker, core/Threads.h).
+    class WorkFor {
+    public:
+        explicit WorkFor(std::thread::id caller);
+        ~WorkFor();
+        WorkFor(const WorkFor&) = delete;
+        WorkFor& operator=(const WorkFor&) = delete;
+
+    private:
+        std::thread::id m_before;
+    };
 
 private:
     FrameGate() = default;

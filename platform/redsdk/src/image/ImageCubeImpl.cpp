@@ -3,6 +3,7 @@
 #include "core/Errors.h"
 #include "core/FrameGate.h"
 #include "core/Registry.h"
+#include "core/Threads.h"
 #include "image/Image2DImpl.h"
 #include "image/PixelFormat.h"
 
@@ -246,7 +247,7 @@ RED_RC ImageCubeImpl::CreateEnvironmentMap(FORMAT format, ENV_TYPE type, int fac
         std::vector<std::jthread> workers;
         workers.reserve(5);
         for (int f = 1; f < 6; ++f) {
-            workers.emplace_back(makeFace, f);
+            workers.push_back(startWorker([&makeFace, f] { makeFace(f); }));
         }
         makeFace(0);
     }

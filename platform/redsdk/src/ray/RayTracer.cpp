@@ -1,5 +1,6 @@
 #include "ray/RayTracer.h"
 
+#include "core/TestCost.h"
 #include "core/Threads.h"
 #include "image/Image2DImpl.h"
 #include "image/ImageCubeImpl.h"
@@ -1561,7 +1562,7 @@ void RayTracer::keepOnly(const std::vector<std::uint64_t>& listSerials) {
 }
 
 TraceReport RayTracer::advance(const ViewpointRenderListImpl& list, const ViewpointImpl& viewpoint,
-                               std::chrono::steady_clock::time_point deadline) {
+                               std::chrono::steady_clock::time_point deadline, const std::atomic<bool>* cancel) {
     TraceReport report;
     if (!m_device->device) {
         report.complete = true;
@@ -1620,11 +1621,22 @@ TraceReport RayTracer::advance(const ViewpointRenderListImpl& list, const Viewpo
         cube.intensity = list.backgroundIntensity();
     }
     std::atomic<long long> tracedRays{0};
+    const auto cancelled = [cancel] { return cancel != nullptr && cancel->load(std::memory_order_acquire); };
+    // A tile left half-way by a cancel has added some of its samples: the picture is dropped.
+    std::atomic<bool> abandoned{false};
+    // Whether the tile's pass was traced whole.
     const auto renderTile = [&](int tile, int pass) {
         const long long raysBefore = t_tracedRays;
         const int x0 = (tile % trace.tilesX()) * tileSize;
         const int y0 = (tile / trace.tilesX()) * tileSize;
+        const int x1 = std::min(x0 + tileSize, width);
         for (int y = y0; y < std::min(y0 + tileSize, height); ++y) {
+            if (cancelled()) {
+                abandoned.store(true);
+                tracedRays += t_tracedRays - raysBefore;
+                return false;
+            }
+            spendTestCost(testTracedPixelCost, x1 - x0);
             for (int x = x0; x < std::min(x0 + tileSize, width); ++x) {
                 // The sample of the pass: the mean of the settings' camera paths, through points of
                 // the pixel spread by the sequence over every path of every pass.
@@ -1670,6 +1682,7 @@ TraceReport RayTracer::advance(const ViewpointRenderListImpl& list, const Viewpo
             }
         }
         tracedRays += t_tracedRays - raysBefore;
+        return true;
     };
 
     const unsigned threadCount = workerThreads();
@@ -1682,7 +1695,7 @@ TraceReport RayTracer::advance(const ViewpointRenderListImpl& list, const Viewpo
             for (;;) {
                 // Every call does at least one item; no item is taken after the deadline, and
                 // every item taken is finished.
-                if (std::chrono::steady_clock::now() >= deadline && firstTaken.exchange(true)) {
+                if (cancelled() || (std::chrono::steady_clock::now() >= deadline && firstTaken.exchange(true))) {
                     return;
                 }
                 firstTaken.store(true);
@@ -1694,20 +1707,31 @@ TraceReport RayTracer::advance(const ViewpointRenderListImpl& list, const Viewpo
                 const int pass = int(item / tiles);
                 std::atomic<int>& done = trace.tilePasses[std::size_t(tile)];
                 while (done.load(std::memory_order_acquire) < pass) {
+                    if (cancelled()) {
+                        abandoned.store(true);
+                        return;
+                    }
                     std::this_thread::yield();
                 }
-                renderTile(tile, pass);
+                if (!renderTile(tile, pass)) {
+                    return;
+                }
                 done.store(pass + 1, std::memory_order_release);
             }
         };
         {
             std::vector<std::jthread> workers;
             for (unsigned i = 1; i < std::min<long long>(threadCount, items - trace.nextItem); ++i) {
-                workers.emplace_back(work);
+                workers.push_back(startWorker(work));
             }
             work();
         }
         trace.nextItem = std::min(next.load(), items);
+    }
+    if (abandoned.load()) {
+        m_traces.erase(list.GetSerial());
+        report.rays = tracedRays.load();
+        return report;
     }
     if (trace.nextItem >= items) {
         trace.finished = true;

@@ -11,6 +11,7 @@
 
 #include "RED/Matrix.h"
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -47,9 +48,11 @@ public:
 
     // Advances the picture of the list seen through viewpoint until deadline (at least one tile
     // of work per call while not complete). The picture restarts when the size or the camera
-    // changed since the last call.
+    // changed since the last call. Once `cancel` (when given) is set, the call ends within a row
+    // of each tile under way and the picture is dropped: the next call starts it over.
     TraceReport advance(const ViewpointRenderListImpl& list, const ViewpointImpl& viewpoint,
-                        std::chrono::steady_clock::time_point deadline);
+                        std::chrono::steady_clock::time_point deadline,
+                        const std::atomic<bool>* cancel = nullptr);
 
     // The current picture of the list: width x height RGBA floats, bottom row first (the mean of
     // the samples so far); empty before the first call.

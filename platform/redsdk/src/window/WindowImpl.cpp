@@ -3,6 +3,7 @@
 #include "core/Errors.h"
 #include "core/FrameGate.h"
 #include "core/Registry.h"
+#include "core/TestCost.h"
 #include "gl/Renderer.h"
 #include "ray/RayTracer.h"
 #include "scene/ViewpointImpl.h"
@@ -26,25 +27,10 @@ namespace RED::detail {
 
 namespace {
 
-#ifdef RED_TEST_HOOKS
-// Test builds only: RED_TEST_PIXEL_NANOSECONDS makes every pixel of a real-time list cost that
-// many nanoseconds more, so that a test can stand for a machine on which a frame costs seconds
-// without a scene that takes as long to build. Read at each frame.
+// Every pixel of a real-time list may cost more in the test builds (the kit's test hook).
 void spendTestPixelCost(int width, int height) {
-    const char* value = std::getenv("RED_TEST_PIXEL_NANOSECONDS");
-    if (value == nullptr) {
-        return;
-    }
-    char* end = nullptr;
-    const long long nanoseconds = std::strtoll(value, &end, 10);
-    if (end == value || nanoseconds <= 0 || width <= 0 || height <= 0) {
-        return;
-    }
-    std::this_thread::sleep_for(std::chrono::nanoseconds(nanoseconds * width * height));
+    spendTestCost(testPixelCost, (long long)width * height);
 }
-#else
-void spendTestPixelCost(int /*width*/, int /*height*/) {}
-#endif
 
 // Makes the window's context current for a kit call and puts the caller's back afterwards.
 class ContextScope {
@@ -393,7 +379,7 @@ RED_RC WindowImpl::drawFrame(bool tracing, std::chrono::steady_clock::time_point
             listStatistics.renderList = static_cast<IViewpointRenderList*>(list);
             ray::TraceReport report;
             try {
-                report = m_tracer->advance(*list, *traced, deadline);
+                report = m_tracer->advance(*list, *traced, deadline, inBackground ? &m_cancelFrame : nullptr);
             } catch (const std::bad_alloc&) {
                 // A picture too large for the memory: the list stays as it was.
                 m_tracer->dropAll();
@@ -468,6 +454,18 @@ RED_RC WindowImpl::FrameTracing(bool& complete, FrameStatistics* statistics, dou
 
 RED_RC WindowImpl::StartFrameDrawing(const State&) {
     RED_KIT_ENTRY();
+    return startInBackground(false, 0.0);
+}
+
+RED_RC WindowImpl::StartFrameTracing(double timeBudgetMilliseconds) {
+    RED_KIT_ENTRY();
+    if (!(timeBudgetMilliseconds >= 0.0)) {
+        return fail(RED_BAD_PARAM, "IWindow::StartFrameTracing: the time budget must be positive");
+    }
+    return startInBackground(true, std::min(timeBudgetMilliseconds, 3.6e6));
+}
+
+RED_RC WindowImpl::startInBackground(bool tracing, double traceMilliseconds) {
     // A context is current on one thread at a time, and the frame makes this one current on the
     // kit's thread.
     if (SDL_GL_GetCurrentContext() == m_context) {
@@ -489,6 +487,8 @@ RED_RC WindowImpl::StartFrameDrawing(const State&) {
     {
         const std::lock_guard lock(m_drawingMutex);
         m_framePending = true;
+        m_frameTraced = tracing;
+        m_traceMilliseconds = traceMilliseconds;
     }
     m_frameHanded.notify_one();
     return RED_OK;
@@ -508,13 +508,25 @@ void WindowImpl::CancelFrameDrawing() {
 
 RED_RC WindowImpl::EndFrameDrawing(double& milliseconds) {
     RED_KIT_ENTRY();
+    bool complete = false;
+    return endInBackground(milliseconds, complete);
+}
+
+RED_RC WindowImpl::EndFrameTracing(bool& complete, double& milliseconds) {
+    RED_KIT_ENTRY();
+    return endInBackground(milliseconds, complete);
+}
+
+RED_RC WindowImpl::endInBackground(double& milliseconds, bool& complete) {
     milliseconds = 0.0;
+    complete = false;
     const std::lock_guard lock(m_drawingMutex);
     if (!m_backgroundFrameToTell) {
         return fail(RED_WORKFLOW_ERROR, "IWindow::EndFrameDrawing: no frame was started in the background");
     }
     m_backgroundFrameToTell = false;
     milliseconds = m_backgroundMilliseconds;
+    complete = m_backgroundComplete;
     return m_backgroundResult;
 }
 
@@ -526,13 +538,16 @@ void WindowImpl::drawInBackground() {
             return;
         }
         m_framePending = false;
-        lock.unlock();
+        const bool tracing = m_frameTraced;
         const auto start = std::chrono::steady_clock::now();
+        const auto deadline =
+            start + std::chrono::microseconds(static_cast<long long>(m_traceMilliseconds * 1000.0));
+        lock.unlock();
         RED_RC rc = RED_OK;
+        bool complete = false;
         try {
-            bool complete = true;
             // Finished, not only flushed: the frame ends when the pictures are there to be shown.
-            rc = drawFrame(false, start, complete, true, true);
+            rc = drawFrame(tracing, deadline, complete, true, true);
         } catch (const std::bad_alloc&) {
             rc = fail(RED_ALLOC_FAILURE, "IWindow::StartFrameDrawing: not enough memory for the frame");
         } catch (const std::exception& error) {
@@ -543,6 +558,8 @@ void WindowImpl::drawInBackground() {
         lock.lock();
         m_backgroundResult = rc;
         m_backgroundMilliseconds = milliseconds;
+        // A cancelled step leaves its traced pictures unfinished, whatever it reached.
+        m_backgroundComplete = tracing && rc == RED_OK && complete && !m_cancelFrame.load(std::memory_order_acquire);
         m_backgroundFrameToTell = true;
         m_drawing.store(false, std::memory_order_release);
         FrameGate::instance().open();

@@ -56,6 +56,8 @@ public:
     [[nodiscard]] double GetFrameDrawingShare() const override;
     void CancelFrameDrawing() override;
     RED_RC EndFrameDrawing(double& milliseconds) override;
+    RED_RC StartFrameTracing(double timeBudgetMilliseconds) override;
+    RED_RC EndFrameTracing(bool& complete, double& milliseconds) override;
     RED_RC StopFrameTracing(int mode) override;
     RED_RC FramePicking(std::vector<ShapePath>& paths, ObjectRef renderList, int x, int y,
                         const LayerSet* layers) override;
@@ -73,6 +75,11 @@ private:
     // stops the frame between two bands.
     RED_RC drawFrame(bool tracing, std::chrono::steady_clock::time_point deadline, bool& complete,
                      bool finish = false, bool inBackground = false);
+    // Hands a frame to the drawing thread: drawn, or traced for up to the budget.
+    RED_RC startInBackground(bool tracing, double traceMilliseconds);
+    // The outcome of the frame handed over, once it has ended; complete for a tracing step whose
+    // traced pictures are all final.
+    RED_RC endInBackground(double& milliseconds, bool& complete);
     // The kit's drawing thread of this window: draws each frame StartFrameDrawing hands it.
     void drawInBackground();
     // Ends the drawing thread once its frame is drawn.
@@ -94,6 +101,9 @@ private:
     std::mutex m_drawingMutex;
     std::condition_variable m_frameHanded;
     bool m_framePending = false;
+    // The frame handed over is a tracing step of that many milliseconds.
+    bool m_frameTraced = false;
+    double m_traceMilliseconds = 0.0;
     bool m_stopDrawing = false;
     std::atomic<bool> m_drawing{false};
     std::atomic<bool> m_cancelFrame{false};
@@ -102,6 +112,7 @@ private:
     BandCost m_bandCost;
     bool m_backgroundFrameToTell = false;
     RED_RC m_backgroundResult = RED_OK;
+    bool m_backgroundComplete = false;
     double m_backgroundMilliseconds = 0.0;
 };
 
