@@ -1264,13 +1264,21 @@ TEST(ResourceTree, TheRenameEditorCoversTheNameItReplaces) {
 
 // --- library tree -----------------------------------------------------------------------------
 
-TEST(LibraryTree, DragsFoundAssetsOnlyAndHidesMeshes) {
-    useNamedTheme("light");
+// The Library page shown over a scene that has imported a model whose texture is missing.
+class LibraryTree : public ::testing::Test {
+protected:
+    void SetUp() override {
+        useNamedTheme("light");
+        page.resize(360, 500);
+        page.show();
+        ASSERT_TRUE(scene.importObjWithMissingTexture());
+    }
+
     BrowserScene scene;
-    AssetLibraryTreeWidget page(scene.services());
-    page.resize(360, 500);
-    page.show();
-    ASSERT_TRUE(scene.importObjWithMissingTexture());
+    AssetLibraryTreeWidget page{scene.services()};
+};
+
+TEST_F(LibraryTree, DragsFoundAssetsOnlyAndHidesMeshes) {
     AssetLibraryTreeView* view = page.view();
     view->expandAll();
     QApplication::processEvents();
@@ -1321,13 +1329,7 @@ TEST(LibraryTree, DragsFoundAssetsOnlyAndHidesMeshes) {
 // as long as they took. The rows shown before keep the user's collapsed row and selection, and
 // the import's rows come expanded. An undo, or a new document, while blocks still wait leaves no
 // row of the import behind, none of them at the top of the tree.
-TEST(LibraryTree, ManyMaterialsJoinABlockOfRowsAPassKeepingExpansionAndSelection) {
-    useNamedTheme("light");
-    BrowserScene scene;
-    AssetLibraryTreeWidget page(scene.services());
-    page.resize(360, 500);
-    page.show();
-    ASSERT_TRUE(scene.importObjWithMissingTexture());
+TEST_F(LibraryTree, ManyMaterialsJoinABlockOfRowsAPassKeepingExpansionAndSelection) {
     AssetLibraryTreeView& view = *page.view();
     auto& model = dynamic_cast<AssetLibraryModel&>(*view.proxy()->sourceModel());
     const QAbstractItemModel& shown = *view.model();
